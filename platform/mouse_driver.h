@@ -1,0 +1,26 @@
+// The mouse driver behind interrupt 0x33, fed with the host's pointer events.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/interrupts.h"
+
+namespace platform {
+
+// Interrupt 0x33: functions 0 (reset), 1 (show), 2 (hide), 3 (position and
+// buttons) and 5 (button press data); other functions change nothing.
+void MouseDriverInterrupt(Registers& regs);
+
+// Pointer and button events from the host, queued in arrival order.
+void MouseQueueEvent(const HostEvent& event);
+bool MouseQueueEmpty();
+// At each poll: applies the queued moves and at most one button change. A
+// release waits until function 5 has reported the press, or a few more polls
+// have passed, so that a click shorter than a poll is still seen.
+void MouseTakeQueued();
+
+// What the host should show.
+CursorState MouseCursor();
+
+void ResetMouseDriver();
+
+}  // namespace platform

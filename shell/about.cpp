@@ -1,0 +1,6 @@
+#include "shell/about.h"
+
+uint8_t AboutSave[AboutSaveSize];
+bool AboutClosed;
+
+void ShowAbout() {}

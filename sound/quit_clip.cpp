@@ -1,0 +1,5 @@
+#include "sound/quit_clip.h"
+
+uint8_t QuitClip[QuitClipSize];
+
+void PlayQuitClip() {}

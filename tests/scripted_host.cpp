@@ -1,0 +1,168 @@
+#include "tests/scripted_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "shell/startup.h"
+
+namespace testing_host {
+
+using platform::HostEvent;
+using platform::HostEventKind;
+
+void ScriptedHost::At(uint64_t time_ms, const HostEvent& event) {
+  uint64_t t = time_ms * 1000;
+  // Stable: after every event at the same time or earlier.
+  auto it = std::upper_bound(script_.begin(), script_.end(), t,
+                             [](uint64_t value, const Timed& e) { return value < e.time_us; });
+  script_.insert(it, Timed{t, event});
+  last_script_us_ = std::max(last_script_us_, t);
+}
+
+void ScriptedHost::MoveTo(uint64_t time_ms, int16_t x, int16_t y) {
+  HostEvent e;
+  e.kind = HostEventKind::PointerMoved;
+  e.x = x;
+  e.y = y;
+  At(time_ms, e);
+}
+
+void ScriptedHost::Press(uint64_t time_ms, int16_t x, int16_t y, platform::MouseButton button) {
+  HostEvent e;
+  e.kind = HostEventKind::ButtonPressed;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  At(time_ms, e);
+}
+
+void ScriptedHost::Release(uint64_t time_ms, int16_t x, int16_t y, platform::MouseButton button) {
+  HostEvent e;
+  e.kind = HostEventKind::ButtonReleased;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  At(time_ms, e);
+}
+
+void ScriptedHost::Click(uint64_t time_ms, int16_t x, int16_t y) {
+  MoveTo(time_ms, x, y);
+  Press(time_ms, x, y);
+  Release(time_ms, x, y);
+}
+
+void ScriptedHost::Key(uint64_t time_ms, uint8_t char_code, uint8_t scan_code) {
+  HostEvent e;
+  e.kind = HostEventKind::Key;
+  e.char_code = char_code;
+  e.scan_code = scan_code;
+  At(time_ms, e);
+}
+
+void ScriptedHost::TerminalBytes(uint64_t time_ms, const std::string& bytes) {
+  for (char c : bytes) {
+    HostEvent e;
+    e.kind = HostEventKind::TerminalByte;
+    e.byte = static_cast<uint8_t>(c);
+    At(time_ms, e);
+  }
+}
+
+void ScriptedHost::TerminalEnd(uint64_t time_ms) { Simple(time_ms, HostEventKind::TerminalEnd); }
+
+void ScriptedHost::Simple(uint64_t time_ms, HostEventKind kind) {
+  HostEvent e;
+  e.kind = kind;
+  At(time_ms, e);
+}
+
+bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
+  // Terminal input exists only in text mode and window input only in
+  // graphics mode, as on the real hosts: the other kind waits in its queue.
+  auto usable = [this](const Timed& t) {
+    bool terminal =
+        t.event.kind == HostEventKind::TerminalByte || t.event.kind == HostEventKind::TerminalEnd;
+    bool window = !terminal && t.event.kind != HostEventKind::Break;
+    if (terminal) return !window_open;
+    if (window) return window_open;
+    return true;
+  };
+  auto next = std::find_if(script_.begin(), script_.end(), usable);
+  if (next != script_.end() && next->time_us <= now_us + timeout_us) {
+    if (next->time_us > now_us) {
+      waited_us += next->time_us - now_us;
+      now_us = next->time_us;
+    }
+    event = next->event;
+    script_.erase(next);
+    return true;
+  }
+  if (timeout_us == 0) return false;
+  ++wait_calls;
+  now_us += timeout_us;
+  waited_us += timeout_us;
+  if (now_us > last_script_us_ + idle_limit_us) {
+    throw ScriptExhausted("the program still waits after the end of its script, at " +
+                          std::to_string(now_us / 1000) + " ms");
+  }
+  return false;
+}
+
+bool ScriptedHost::OpenWindow() {
+  if (!window_available) return false;
+  window_open = true;
+  ++window_opens;
+  presented.assign(platform::kScreenWidth * platform::kScreenHeight, 0);
+  return true;
+}
+
+void ScriptedHost::CloseWindow() { window_open = false; }
+
+void ScriptedHost::Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+                           platform::CursorState cursor) {
+  ++presents;
+  for (int y = dirty.y1; y <= dirty.y2; ++y) {
+    std::memcpy(&presented[y * platform::kScreenWidth + dirty.x1],
+                &framebuffer[y * platform::kScreenWidth + dirty.x1],
+                static_cast<size_t>(dirty.x2 - dirty.x1 + 1));
+  }
+  presented_cursor = cursor;
+}
+
+bool ScriptedHost::OpenAudio() {
+  if (!audio_available) return false;
+  audio_open = true;
+  return true;
+}
+
+void ScriptedHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
+  if (!audio_open) return;
+  tones.push_back(ToneEvent{hz, time_us});
+}
+
+void ScriptedHost::PlaySamples(const uint8_t* data, size_t count, double rate_hz) {
+  if (!audio_open) return;
+  samples.push_back(SamplesEvent{std::vector<uint8_t>(data, data + count), rate_hz, now_us});
+}
+
+bool ScriptedHost::ConsoleOut(const char* bytes, size_t count) {
+  if (console_fails) return false;
+  console.append(bytes, count);
+  return true;
+}
+
+void ScriptedHost::Shutdown(int exit_code) {
+  window_open = false;
+  shutdown_code = exit_code;
+}
+
+int RunScenario(ScriptedHost& host) {
+  platform::ResetMachine();
+  ZeroProgramState();
+  platform::SetHost(&host);
+  return platform::RunProgram(PulvanetaMain);
+}
+
+}  // namespace testing_host

@@ -1,0 +1,102 @@
+// A host for tests: a virtual clock that moves only when the PC waits, input
+// scripted at given times, and everything the PC puts out captured.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace testing_host {
+
+// The program waited longer than the script allows: it would hang.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ToneEvent {
+  uint16_t hz;
+  uint64_t time_us;
+};
+
+struct SamplesEvent {
+  std::vector<uint8_t> samples;
+  double rate_hz;
+  uint64_t time_us;
+};
+
+class ScriptedHost : public platform::Host {
+ public:
+  // Settings of the machine, before the run.
+  bool window_available = true;
+  bool audio_available = true;
+  bool console_fails = false;
+  // How long the program may go on waiting after the last scripted event.
+  uint64_t idle_limit_us = 5'000'000;
+  uint32_t frame_interval_us = 16'667;
+
+  // The script. Times are milliseconds of the virtual clock, from the start;
+  // events at the same time keep the order in which they were added.
+  void At(uint64_t time_ms, const platform::HostEvent& event);
+  void MoveTo(uint64_t time_ms, int16_t x, int16_t y);
+  void Press(uint64_t time_ms, int16_t x, int16_t y,
+             platform::MouseButton button = platform::MouseButton::Left);
+  void Release(uint64_t time_ms, int16_t x, int16_t y,
+               platform::MouseButton button = platform::MouseButton::Left);
+  // Press and release at the same instant, as a touchpad tap arrives.
+  void Click(uint64_t time_ms, int16_t x, int16_t y);
+  void Key(uint64_t time_ms, uint8_t char_code, uint8_t scan_code = 0);
+  void Escape(uint64_t time_ms) { Key(time_ms, 27, 1); }
+  void TerminalBytes(uint64_t time_ms, const std::string& bytes);
+  void TerminalEnd(uint64_t time_ms);
+  void Simple(uint64_t time_ms, platform::HostEventKind kind);
+
+  // What came out.
+  std::string console;
+  std::vector<ToneEvent> tones;
+  std::vector<SamplesEvent> samples;
+  int presents = 0;
+  std::vector<uint8_t> presented;  // the last presented frame, without the cursor
+  platform::CursorState presented_cursor;
+  bool window_open = false;
+  int window_opens = 0;
+  bool audio_open = false;
+  int shutdown_code = -1;
+  uint64_t now_us = 0;
+  uint64_t waited_us = 0;    // virtual time spent in waits that had a timeout
+  uint64_t wait_calls = 0;   // waits that could have blocked (timeout > 0)
+
+  uint64_t NowUs() override { return now_us; }
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
+  bool OpenWindow() override;
+  void CloseWindow() override;
+  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+               platform::CursorState cursor) override;
+  uint32_t FrameIntervalUs() override { return frame_interval_us; }
+  bool OpenAudio() override;
+  void SpeakerTone(uint16_t hz, uint64_t time_us) override;
+  void PlaySamples(const uint8_t* data, size_t count, double rate_hz) override;
+  bool SamplesPlaying() override { return false; }
+  bool ConsoleOut(const char* bytes, size_t count) override;
+  void Shutdown(int exit_code) override;
+
+ private:
+  struct Timed {
+    uint64_t time_us;
+    platform::HostEvent event;
+  };
+  std::deque<Timed> script_;
+  uint64_t last_script_us_ = 0;
+};
+
+// Runs the whole program on host from all-zero state in the current
+// directory; returns its exit code. Throws ScriptExhausted when it would hang.
+int RunScenario(ScriptedHost& host);
+
+// Every global of the program back to zero, as at the start of a run.
+void ZeroProgramState();
+
+}  // namespace testing_host
