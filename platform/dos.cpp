@@ -60,6 +60,20 @@ CursorState presented_cursor;
 // bounds how long a missed wake-up could last.
 constexpr uint32_t kIdleWaitUs = 100000;
 
+// Whether the folder part of a file name exists (no folder part: it does).
+bool FolderExists(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return true;
+  char folder[sizeof UntypedFile{}.name];
+  size_t length = static_cast<size_t>(slash - name);
+  if (length == 0) return true;
+  if (length >= sizeof folder) return false;
+  std::memcpy(folder, name, length);
+  folder[length] = 0;
+  struct stat info;
+  return stat(folder, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool KeyboardEmpty() { return keyboard_head == keyboard_tail; }
 
 void KeyboardPut(PcKey key) {
@@ -369,8 +383,12 @@ void OpenFile(UntypedFile& f, uint16_t record_size) {
   // refuse a game installed on read-only files.
   int handle = open(f.name, O_RDONLY | O_CLOEXEC);
   if (handle < 0) {
-    RuntimeErrorReport(platform::ErrorNumberFromErrno(errno), platform::kCodeSegment,
-                       platform::kOpenOffset);
+    uint16_t error = platform::ErrorNumberFromErrno(errno);
+    // DOS tells a missing folder from a missing file.
+    if (error == platform::kFileNotFound && !platform::FolderExists(f.name)) {
+      error = platform::kPathNotFound;
+    }
+    RuntimeErrorReport(error, platform::kCodeSegment, platform::kOpenOffset);
   }
   struct stat info;
   if (fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {

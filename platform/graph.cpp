@@ -19,6 +19,8 @@ namespace {
 uint8_t framebuffer[kScreenWidth * kScreenHeight];
 enum class GraphState : uint8_t { NeverOpened, Open, Failed, Closed };
 GraphState state = GraphState::NeverOpened;
+// What the screen holds when graphics start: black, as the mode set leaves it.
+uint8_t power_on_color = 0;
 int16_t draw_color = 15;
 int16_t fill_color = 15;
 int16_t fill_pattern = SolidFill;
@@ -89,7 +91,10 @@ ScreenRect TakeDirtyRect() {
   return taken;
 }
 
+void SetPowerOnColor(uint8_t color) { power_on_color = color; }
+
 void ResetGraphics() {
+  power_on_color = 0;
   std::memset(framebuffer, 0, sizeof framebuffer);
   state = GraphState::NeverOpened;
   draw_color = 15;
@@ -108,7 +113,7 @@ void InitGraph(int16_t& graph_driver, int16_t& graph_mode, const char* /*driver_
     state = GraphState::Open;
     graph_driver = 9;  // VGA
     graph_mode = 2;    // 640 x 480, 16 colours
-    std::memset(framebuffer, 0, sizeof framebuffer);
+    std::memset(framebuffer, power_on_color, sizeof framebuffer);
     draw_color = 15;
     fill_color = 15;
     fill_pattern = SolidFill;

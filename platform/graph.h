@@ -52,6 +52,10 @@ bool GraphicsActive();
 // The part of the framebuffer changed since the last TakeDirtyRect; resets it.
 ScreenRect TakeDirtyRect();
 
+// Tests: the colour InitGraph fills the screen with (black on a real mode
+// set), so that a test can tell pixels nobody drew from pixels drawn black.
+void SetPowerOnColor(uint8_t color);
+
 // Back to the state before the first InitGraph: framebuffer zero, defaults.
 void ResetGraphics();
 

@@ -160,6 +160,7 @@ void ScriptedHost::Shutdown(int exit_code) {
 
 int RunScenario(ScriptedHost& host) {
   platform::ResetMachine();
+  platform::SetPowerOnColor(host.power_on_color);
   ZeroProgramState();
   platform::SetHost(&host);
   return platform::RunProgram(PulvanetaMain);

@@ -37,6 +37,9 @@ class ScriptedHost : public platform::Host {
   // How long the program may go on waiting after the last scripted event.
   uint64_t idle_limit_us = 5'000'000;
   uint32_t frame_interval_us = 16'667;
+  // What the screen holds when graphics start (black on the PC); another
+  // colour shows which pixels the program never drew.
+  uint8_t power_on_color = 0;
 
   // The script. Times are milliseconds of the virtual clock, from the start;
   // events at the same time keep the order in which they were added.
