@@ -48,6 +48,10 @@ void ForgetHandle(int handle) {
   }
 }
 
+// Polls since ReadKey last took a key from the buffer.
+constexpr int kPollsPerPass = 4;
+int polls_since_key_read = kPollsPerPass;
+
 bool break_pending = false;
 bool terminal_ended = false;
 TerminalKeyDecoder terminal_decoder;
@@ -223,7 +227,12 @@ bool BreakPending() { return break_pending; }
 void Poll(bool /*unused*/) {
   bool any = DrainHostEvents();
   uint32_t present_wait = PresentIfDue();
-  if (!any && MouseQueueEmpty() && !break_pending) {
+  // Right after a key was read more may follow in the buffer, one per pass of
+  // the main loop: the polls of a few passes go on without waiting. A loop
+  // that reads no keys still waits, whatever the buffer holds.
+  bool keys_settled = polls_since_key_read >= kPollsPerPass;
+  if (!keys_settled) ++polls_since_key_read;
+  if (!any && MouseSettled() && keys_settled && !break_pending) {
     uint32_t wait = WaitBound(present_wait);
     HostEvent event;
     if (TheHost().WaitEvent(event, wait)) {
@@ -291,6 +300,7 @@ void ResetDos() {
   keyboard_head = keyboard_tail = 0;
   scan_code_pending = false;
   pending_scan_code = 0;
+  polls_since_key_read = kPollsPerPass;
   break_pending = false;
   terminal_ended = false;
   terminal_decoder = TerminalKeyDecoder{};
@@ -350,6 +360,7 @@ uint8_t ReadKey() {
     Poll(false);
   }
   PcKey key = KeyboardTake();
+  polls_since_key_read = 0;
   if (key.char_code == 0) {
     scan_code_pending = true;
     pending_scan_code = key.scan_code;

@@ -1,5 +1,7 @@
 #include "platform/mouse_driver.h"
 
+#include <cstdint>
+
 #include "platform/dos.h"
 
 namespace platform {
@@ -13,15 +15,20 @@ int queue_count = 0;
 
 int16_t pointer_x = 0;
 int16_t pointer_y = 0;
-bool left_down = false;
-bool right_down = false;
-bool middle_down = false;
+
+// Buttons in the order of function 5's BX and of the bits of function 3's BX:
+// left, right, middle.
+constexpr int kButtons = 3;
+bool button_down[kButtons] = {false, false, false};
+// Function 5 data per button, as a driver keeps it: presses since the last
+// call (cleared by the call) and where the last press was.
+uint16_t press_count[kButtons] = {0, 0, 0};
+int16_t press_x[kButtons] = {0, 0, 0};
+int16_t press_y[kButtons] = {0, 0, 0};
+
 // The cursor shows while the counter is 0; a reset sets it to -1.
 int16_t cursor_counter = -1;
-// Function 5 data of the left button, as a driver keeps it.
-uint16_t left_press_count = 0;
-int16_t left_press_x = 0;
-int16_t left_press_y = 0;
+
 // The left press last applied has not been reported by function 5 yet; the
 // release behind it waits until it has been, or until kPollsHoldingRelease
 // polls have passed: no loop of the program goes longer between two calls of
@@ -30,14 +37,37 @@ constexpr int kPollsHoldingRelease = 3;
 bool press_unreported = false;
 int polls_since_press = 0;
 
-int16_t Clamp(int16_t v, int16_t low, int16_t high) { return v < low ? low : v > high ? high : v; }
+// A loop of the program reads what a poll changed only at one of its next
+// polls: a main loop pass with a press on the board makes four. Until that
+// many polls have gone by without a change, the driver is not settled and a
+// poll does not wait for the host.
+constexpr int kPollsToSettle = 4;
+int polls_since_change = kPollsToSettle;
+
+int ButtonIndex(MouseButton button) {
+  switch (button) {
+    case MouseButton::Left:
+      return 0;
+    case MouseButton::Right:
+      return 1;
+    case MouseButton::Middle:
+      return 2;
+  }
+  return 0;
+}
+
+int16_t Clamp(int16_t v, int16_t low, int16_t high) {
+  return v < low ? low : v > high ? high : v;
+}
 
 void SetPosition(int16_t x, int16_t y) {
   pointer_x = Clamp(x, 0, kScreenWidth - 1);
   pointer_y = Clamp(y, 0, kScreenHeight - 1);
 }
 
-HostEvent& QueueAt(int i) { return queue[(queue_head + i) % kQueueSize]; }
+HostEvent& QueueAt(int i) {
+  return queue[(queue_head + i) % kQueueSize];
+}
 
 void DropHead() {
   queue_head = (queue_head + 1) % kQueueSize;
@@ -52,42 +82,42 @@ bool IsButtonChange(const HostEvent& e) {
 void ApplyButton(const HostEvent& e) {
   if (e.kind == HostEventKind::FocusLost) {
     // Nobody will send the release of a button held while the focus left.
-    if (left_down) {
-      left_down = false;
-    }
-    right_down = middle_down = false;
+    for (bool& down : button_down) down = false;
     return;
   }
   SetPosition(e.x, e.y);
+  int b = ButtonIndex(e.button);
   bool down = e.kind == HostEventKind::ButtonPressed;
-  switch (e.button) {
-    case MouseButton::Left:
-      if (down && !left_down) {
-        ++left_press_count;
-        left_press_x = pointer_x;
-        left_press_y = pointer_y;
-        press_unreported = true;
-        polls_since_press = 0;
-      }
-      left_down = down;
-      break;
-    case MouseButton::Right:
-      right_down = down;
-      break;
-    case MouseButton::Middle:
-      middle_down = down;
-      break;
+  if (down && !button_down[b]) {
+    ++press_count[b];
+    press_x[b] = pointer_x;
+    press_y[b] = pointer_y;
+    if (b == 0) {
+      press_unreported = true;
+      polls_since_press = 0;
+    }
+  }
+  button_down[b] = down;
+}
+
+void ApplyEvent(const HostEvent& e) {
+  if (IsButtonChange(e)) {
+    ApplyButton(e);
+  } else {
+    SetPosition(e.x, e.y);
   }
 }
 
 bool ReleaseHeldBack(const HostEvent& e) {
   bool releases_left = (e.kind == HostEventKind::ButtonReleased && e.button == MouseButton::Left) ||
                        e.kind == HostEventKind::FocusLost;
-  return releases_left && left_down && press_unreported && polls_since_press < kPollsHoldingRelease;
+  return releases_left && button_down[0] && press_unreported &&
+         polls_since_press < kPollsHoldingRelease;
 }
 
 uint16_t ButtonBits() {
-  return static_cast<uint16_t>((left_down ? 1 : 0) | (right_down ? 2 : 0) | (middle_down ? 4 : 0));
+  return static_cast<uint16_t>((button_down[0] ? 1 : 0) | (button_down[1] ? 2 : 0) |
+                               (button_down[2] ? 4 : 0));
 }
 
 }  // namespace
@@ -102,55 +132,61 @@ void MouseQueueEvent(const HostEvent& event) {
     }
   }
   if (queue_count == kQueueSize) {
-    // Full: the oldest event is applied now rather than lost, moves and all.
-    HostEvent& oldest = QueueAt(0);
-    if (IsButtonChange(oldest)) {
-      ApplyButton(oldest);
-    } else {
-      SetPosition(oldest.x, oldest.y);
-    }
+    // Full: the oldest event is applied now rather than lost.
+    ApplyEvent(QueueAt(0));
     DropHead();
+    polls_since_change = 0;
   }
   queue[(queue_head + queue_count) % kQueueSize] = event;
   ++queue_count;
 }
 
-bool MouseQueueEmpty() { return queue_count == 0; }
+bool MouseQueueEmpty() {
+  return queue_count == 0;
+}
+
+bool MouseSettled() {
+  return queue_count == 0 && polls_since_change >= kPollsToSettle;
+}
 
 void MouseTakeQueued() {
-  if (press_unreported) ++polls_since_press;
+  if (press_unreported && polls_since_press < kPollsHoldingRelease) ++polls_since_press;
+  bool changed = false;
   bool button_changed = false;
   while (queue_count > 0) {
     HostEvent& e = QueueAt(0);
-    if (!IsButtonChange(e)) {
-      SetPosition(e.x, e.y);
-      DropHead();
-      continue;
+    if (IsButtonChange(e)) {
+      if (button_changed || ReleaseHeldBack(e)) break;
+      button_changed = true;
     }
-    if (button_changed || ReleaseHeldBack(e)) break;
-    ApplyButton(e);
+    ApplyEvent(e);
     DropHead();
-    button_changed = true;
+    changed = true;
+  }
+  if (changed) {
+    polls_since_change = 0;
+  } else if (polls_since_change < kPollsToSettle) {
+    ++polls_since_change;
   }
 }
 
 CursorState MouseCursor() {
-  return CursorState{cursor_counter >= 0 ? true : false, pointer_x, pointer_y};
+  return CursorState{cursor_counter >= 0, pointer_x, pointer_y};
 }
 
 void MouseDriverInterrupt(Registers& regs) {
   switch (regs.ax) {
-    case 0:  // reset: installed, two buttons, cursor hidden
+    case 0:  // reset: installed, two buttons, cursor hidden, no presses
       cursor_counter = -1;
-      left_press_count = 0;
+      for (uint16_t& count : press_count) count = 0;
       regs.ax = 0xFFFF;
       regs.bx = 2;
       break;
-    case 1:  // show cursor
+    case 1:  // show cursor: one step back towards visible, never beyond
       if (cursor_counter < 0) ++cursor_counter;
       break;
-    case 2:  // hide cursor
-      --cursor_counter;
+    case 2:  // hide cursor: one step further from visible
+      if (cursor_counter > INT16_MIN) --cursor_counter;
       break;
     case 3:  // position and buttons
       Poll(false);
@@ -158,20 +194,19 @@ void MouseDriverInterrupt(Registers& regs) {
       regs.cx = static_cast<uint16_t>(pointer_x);
       regs.dx = static_cast<uint16_t>(pointer_y);
       break;
-    case 5: {  // button press data
+    case 5: {  // buttons, and the press data of the button in BX
       Poll(true);
       uint16_t which = regs.bx;
       regs.ax = ButtonBits();
-      if (which == 0) {
-        regs.bx = left_press_count;
-        regs.cx = static_cast<uint16_t>(left_press_x);
-        regs.dx = static_cast<uint16_t>(left_press_y);
-        left_press_count = 0;
-        if (left_down) press_unreported = false;
+      if (which < kButtons) {
+        regs.bx = press_count[which];
+        regs.cx = static_cast<uint16_t>(press_x[which]);
+        regs.dx = static_cast<uint16_t>(press_y[which]);
+        press_count[which] = 0;
+        if (which == 0 && button_down[0]) press_unreported = false;
       } else {
         regs.bx = 0;
-        regs.cx = static_cast<uint16_t>(pointer_x);
-        regs.dx = static_cast<uint16_t>(pointer_y);
+        regs.cx = regs.dx = 0;
       }
       break;
     }
@@ -183,12 +218,15 @@ void MouseDriverInterrupt(Registers& regs) {
 void ResetMouseDriver() {
   queue_head = queue_count = 0;
   pointer_x = pointer_y = 0;
-  left_down = right_down = middle_down = false;
+  for (int b = 0; b < kButtons; ++b) {
+    button_down[b] = false;
+    press_count[b] = 0;
+    press_x[b] = press_y[b] = 0;
+  }
   cursor_counter = -1;
-  left_press_count = 0;
-  left_press_x = left_press_y = 0;
   press_unreported = false;
   polls_since_press = 0;
+  polls_since_change = kPollsToSettle;
 }
 
 }  // namespace platform

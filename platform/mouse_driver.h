@@ -13,9 +13,13 @@ void MouseDriverInterrupt(Registers& regs);
 // Pointer and button events from the host, queued in arrival order.
 void MouseQueueEvent(const HostEvent& event);
 bool MouseQueueEmpty();
-// At each poll: applies the queued moves and at most one button change. A
-// release waits until function 5 has reported the press, or a few more polls
-// have passed, so that a click shorter than a poll is still seen.
+// Nothing queued, and no change in the last few polls: the program has seen
+// everything, so a poll may wait for the host.
+bool MouseSettled();
+// At each poll: applies the queued moves and at most one button change, in
+// order. A left release waits until function 5 has reported the press, or a
+// few more polls have passed, so that a click shorter than a poll is still
+// seen.
 void MouseTakeQueued();
 
 // What the host should show.

@@ -1,0 +1,583 @@
+// Playing: presses on the board through the whole program on the scripted
+// host, the moves they make, the counter and its click, keys, and idling.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/board.h"
+#include "board/moves.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+#include "tests/scripted_host.h"
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using testing_host::RunScenario;
+using testing_host::ScriptedHost;
+
+// Found by argument-dependent lookup, so at global scope like CellPos.
+static bool operator==(CellPos a, CellPos b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+static std::ostream& operator<<(std::ostream& out, CellPos p) {
+  return out << "(" << p.x << ", " << p.y << ")";
+}
+
+namespace {
+
+constexpr char kExitLines[] =
+    "Pulvaneta for DOS 0.9\r\n"
+    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
+
+using Frame = std::vector<uint8_t>;
+
+Frame CurrentFrame() {
+  const uint8_t* pixels = platform::Framebuffer();
+  return Frame(pixels, pixels + kScreenWidth * kScreenHeight);
+}
+
+uint8_t At(const Frame& frame, int x, int y) {
+  return frame[y * kScreenWidth + x];
+}
+
+bool SamePixels(const Frame& a, int ax, int ay, const Frame& b, int bx, int by, int width,
+                int height) {
+  for (int dy = 0; dy < height; ++dy) {
+    if (std::memcmp(&a[(ay + dy) * kScreenWidth + ax], &b[(by + dy) * kScreenWidth + bx],
+                    static_cast<size_t>(width)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AllOneColour(const Frame& frame, int x, int y, int width, int height, uint8_t colour) {
+  for (int dy = 0; dy < height; ++dy) {
+    for (int dx = 0; dx < width; ++dx) {
+      if (At(frame, x + dx, y + dy) != colour) return false;
+    }
+  }
+  return true;
+}
+
+// The counter's field, both corners included.
+constexpr int kFieldX = 498, kFieldY = 37, kFieldWidth = 103, kFieldHeight = 12;
+
+bool InField(int x, int y) {
+  return x >= kFieldX && x < kFieldX + kFieldWidth && y >= kFieldY && y < kFieldY + kFieldHeight;
+}
+
+bool OnBoard(int x, int y) {
+  bool in_grid = x >= 10 && x <= 329 && y >= 10 && y <= 449;
+  bool in_extra = x >= 330 && x <= 369 && y >= 410 && y <= 449;
+  return in_grid || in_extra;
+}
+
+CellPos StartCellOf(int n) {
+  for (int row = 0; row < BoardRows; ++row) {
+    for (int column = 0; column < BoardColumns; ++column) {
+      if (StartArrangement[row][column] == n) {
+        return CellPos{static_cast<int16_t>(10 + 40 * column), static_cast<int16_t>(10 + 40 * row)};
+      }
+    }
+  }
+  return CellPos{-1, -1};
+}
+
+// The screen after start-up with no input: every face at its start cell.
+// The first call runs a scenario of its own: make it before a test's own.
+const Frame& StartScreen() {
+  static const Frame frame = [] {
+    ScriptedHost host;
+    host.Escape(100);
+    RunScenario(host);
+    return CurrentFrame();
+  }();
+  return frame;
+}
+
+// A machine with graphics up, as during play, without the program's start.
+void PrepareMachine(ScriptedHost& host) {
+  platform::ResetMachine();
+  testing_host::ZeroProgramState();
+  platform::SetHost(&host);
+  int16_t driver = Detect;
+  int16_t mode = 0;
+  InitGraph(driver, mode, "");
+}
+
+// The counter's field as it must look with text: white default-font text at
+// (500, 40) on black, drawn straight with the graphics library.
+Frame ReferenceCounter(const char* text) {
+  ScriptedHost host;
+  PrepareMachine(host);
+  SetFillStyle(SolidFill, 0);
+  Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
+  SetTextStyle(0, 0, 1);
+  SetColor(15);
+  OutTextXY(500, 40, text);
+  return CurrentFrame();
+}
+
+bool SameField(const Frame& a, const Frame& b) {
+  return SamePixels(a, kFieldX, kFieldY, b, kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+}
+
+// The Board holds the 89 cells, each once.
+void ExpectBoardIsAPermutation() {
+  std::set<std::pair<int, int>> cells;
+  cells.insert({Board.Hole.x, Board.Hole.y});
+  for (int n = 1; n <= TileCount; ++n) cells.insert({Board.TilePos[n].x, Board.TilePos[n].y});
+  ASSERT_EQ(cells.size(), 89u);
+  for (auto [x, y] : cells) EXPECT_TRUE(OnBoard(x, y) && (x - 10) % 40 == 0 && (y - 10) % 40 == 0);
+}
+
+// The frame shows the Board: each tile's face where its TilePos says, the
+// hole black, and everything but the board and the counter as at start-up.
+void ExpectFrameShowsBoard(const Frame& frame) {
+  const Frame& start = StartScreen();
+  for (int n = 1; n <= TileCount; ++n) {
+    CellPos from = StartCellOf(n);
+    CellPos now = Board.TilePos[n];
+    EXPECT_TRUE(SamePixels(frame, now.x, now.y, start, from.x, from.y, 40, 40))
+        << "tile " << n << " at " << now;
+  }
+  EXPECT_TRUE(AllOneColour(frame, Board.Hole.x, Board.Hole.y, 40, 40, 0)) << "hole " << Board.Hole;
+  int others_changed = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!OnBoard(x, y) && !InField(x, y) && At(frame, x, y) != At(start, x, y)) ++others_changed;
+    }
+  }
+  EXPECT_EQ(others_changed, 0);
+}
+
+// One click of 3000 Hz for 10 ms per move, nothing else on the speaker.
+void ExpectClicks(const ScriptedHost& host, int moves) {
+  ASSERT_EQ(host.tones.size(), static_cast<size_t>(2 * moves));
+  for (int i = 0; i < moves; ++i) {
+    EXPECT_EQ(host.tones[2 * i].hz, 3000);
+    EXPECT_EQ(host.tones[2 * i + 1].hz, 0);
+    EXPECT_EQ(host.tones[2 * i + 1].time_us - host.tones[2 * i].time_us, 10'000u);
+  }
+}
+
+// Input of a scenario, at a time in milliseconds.
+struct Input {
+  enum Kind { Click, Press, Move, Release } kind;
+  uint64_t t;
+  int16_t x, y;
+};
+
+void AddInput(ScriptedHost& host, const std::vector<Input>& inputs) {
+  for (const Input& in : inputs) {
+    switch (in.kind) {
+      case Input::Click:
+        host.Click(in.t, in.x, in.y);
+        break;
+      case Input::Press:
+        host.Press(in.t, in.x, in.y);
+        break;
+      case Input::Move:
+        host.MoveTo(in.t, in.x, in.y);
+        break;
+      case Input::Release:
+        host.Release(in.t, in.x, in.y);
+        break;
+    }
+  }
+}
+
+struct TileAt {
+  int n;
+  CellPos cell;
+};
+
+struct MoveCase {
+  const char* name;
+  std::vector<Input> inputs;
+  int moves;
+  std::vector<TileAt> tiles;  // where these tiles stand at the end
+  CellPos hole;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const MoveCase kMoveCases[] = {
+    {"Tile88FirstMove", {{Input::Click, 100, 350, 430}}, 1, {{88, {290, 410}}}, {330, 410}},
+    {"Tile46FirstMove", {{Input::Click, 100, 270, 430}}, 1, {{46, {290, 410}}}, {250, 410}},
+    {"Tile41FirstMove", {{Input::Click, 100, 310, 390}}, 1, {{41, {290, 410}}}, {290, 370}},
+    {"NotNextToTheHole", {{Input::Click, 100, 30, 30}}, 0, {{2, {10, 10}}}, {290, 410}},
+    {"InsideTheHole", {{Input::Click, 100, 310, 430}}, 0, {{88, {330, 410}}}, {290, 410}},
+    // The hole's first column is tile 46's last: only the tile is tried.
+    {"LineBetweenTileAndHole", {{Input::Click, 100, 290, 430}}, 1, {{46, {290, 410}}}, {250, 410}},
+    {"PressMoveAwayRelease",
+     {{Input::Press, 100, 350, 430}, {Input::Move, 200, 100, 100}, {Input::Release, 300, 100, 100}},
+     1,
+     {{88, {290, 410}}},
+     {330, 410}},
+    {"ReleaseOutsideTheWindow",
+     {{Input::Press, 100, 350, 430}, {Input::Release, 300, 700, -5}},
+     1,
+     {{88, {290, 410}}},
+     {330, 410}},
+    {"PressBesideTheBoardThenOntoATile",
+     {{Input::Press, 100, 390, 300}, {Input::Move, 200, 350, 430}, {Input::Release, 300, 350, 430}},
+     1,
+     {{88, {290, 410}}},
+     {330, 410}},
+    // After 46 has moved, the hole lies left of 46 and 46 left of 88: a press
+    // on 88's first column moves 46 and then 88.
+    {"OnePressMovesTwoSideBySide",
+     {{Input::Click, 100, 270, 430}, {Input::Click, 300, 330, 430}},
+     3,
+     {{46, {250, 410}}, {88, {290, 410}}},
+     {330, 410}},
+    // The mirror: the hole lies left of 74 and 74 left of 46, but 46 is
+    // tried first, while the hole is not yet next to it.
+    {"OnePressMovesOneSideBySide",
+     {{Input::Click, 100, 270, 430}, {Input::Click, 300, 230, 430}, {Input::Click, 500, 290, 430}},
+     3,
+     {{46, {290, 410}}, {74, {210, 410}}},
+     {250, 410}},
+    // Below the hole 28 over 52 after 41 has moved: a press on 28's first row.
+    {"OnePressMovesTwoStacked",
+     {{Input::Click, 100, 310, 390}, {Input::Click, 300, 300, 330}},
+     3,
+     {{41, {290, 410}}, {28, {290, 370}}, {52, {290, 330}}},
+     {290, 290}},
+    // 28 over 41 over the hole at the start: 28 is tried first and stays.
+    {"OnePressMovesOneStacked",
+     {{Input::Click, 100, 300, 370}},
+     1,
+     {{28, {290, 330}}, {41, {290, 410}}},
+     {290, 370}},
+    // The hole's top-left corner lies in the areas of 41, 46 and 82: 41 moves
+    // down, then 46 is no longer next to the hole, then 82 moves right.
+    {"CornerOfTheHole",
+     {{Input::Click, 100, 290, 410}},
+     2,
+     {{41, {290, 410}}, {46, {250, 410}}, {82, {290, 370}}},
+     {250, 370}},
+    // The extra cell's top-left corner lies in the areas of 41 and 88.
+    {"CornerOfTheExtraCell",
+     {{Input::Click, 100, 330, 410}},
+     1,
+     {{41, {290, 410}}, {88, {330, 410}}},
+     {290, 370}},
+    {"OutAndBack",
+     {{Input::Click, 100, 350, 430}, {Input::Click, 300, 310, 430}},
+     2,
+     {{88, {330, 410}}},
+     {290, 410}},
+};
+
+class Moves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(Moves, BoardScreenCounterAndClicks) {
+  const MoveCase& c = GetParam();
+  StartScreen();
+  Frame counter = ReferenceCounter(std::to_string(c.moves).c_str());
+
+  ScriptedHost host;
+  AddInput(host, c.inputs);
+  host.Escape(c.inputs.back().t + 500);
+  ASSERT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(host.console, kExitLines);
+
+  EXPECT_EQ(MoveCount, c.moves);
+  for (const TileAt& tile : c.tiles) EXPECT_EQ(Board.TilePos[tile.n], tile.cell) << tile.n;
+  EXPECT_EQ(Board.Hole, c.hole);
+  ExpectBoardIsAPermutation();
+  // Only the tiles of the case have left their start cells.
+  for (int n = 1; n <= TileCount; ++n) {
+    bool named = false;
+    for (const TileAt& tile : c.tiles) named = named || tile.n == n;
+    if (!named) {
+      EXPECT_EQ(Board.TilePos[n], StartCellOf(n)) << n;
+    }
+  }
+
+  Frame frame = CurrentFrame();
+  ExpectFrameShowsBoard(frame);
+  EXPECT_EQ(host.presented, frame);
+  if (c.moves > 0) {
+    EXPECT_TRUE(SameField(frame, counter));
+  } else {
+    EXPECT_TRUE(SameField(frame, StartScreen()));
+  }
+  ExpectClicks(host, c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, Moves, ::testing::ValuesIn(kMoveCases),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(Play, FirstMoveOfTile88) {
+  const Frame& start = StartScreen();
+  Frame counter = ReferenceCounter("1");
+  ScriptedHost host;
+  host.Click(1000, 350, 430);
+  host.Escape(1500);
+  ASSERT_EQ(RunScenario(host), 0);
+
+  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.Hole, ExtraCell);
+  EXPECT_EQ(MoveCount, 1);
+  // What the program drew and what the host was shown.
+  for (const Frame& frame : {CurrentFrame(), host.presented}) {
+    EXPECT_TRUE(AllOneColour(frame, 330, 410, 40, 40, 0));
+    EXPECT_TRUE(SamePixels(frame, 290, 410, start, 330, 410, 40, 40));
+    EXPECT_TRUE(SameField(frame, counter));
+  }
+  // The click starts with the release, not a poll's wait later.
+  ASSERT_EQ(host.tones.size(), 2u);
+  EXPECT_EQ(host.tones[0].hz, 3000);
+  EXPECT_GE(host.tones[0].time_us, 1'000'000u);
+  EXPECT_LE(host.tones[0].time_us, 1'020'000u);
+  EXPECT_EQ(host.tones[1].hz, 0);
+  EXPECT_EQ(host.tones[1].time_us, host.tones[0].time_us + 10'000);
+}
+
+// Watches the Board at every wait of the program: each change between two
+// waits must be one accepted move, one tile exchanged with the hole.
+class BoardWatchingHost : public ScriptedHost {
+ public:
+  int moves_seen = 0;
+  int bad_changes = 0;
+  std::vector<uint64_t> move_times_us;   // when each move was first seen
+  std::vector<uint64_t> drawn_times_us;  // presents that carried drawing
+
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override {
+    Watch();
+    return ScriptedHost::WaitEvent(event, timeout_us);
+  }
+
+  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+               platform::CursorState cursor) override {
+    if (!dirty.Empty()) drawn_times_us.push_back(now_us);
+    ScriptedHost::Present(framebuffer, dirty, cursor);
+  }
+
+ private:
+  void Watch() {
+    // The Board is all zero until it has been laid out.
+    if (!laid_out_) {
+      laid_out_ = Board.Hole.x != 0;
+      last_ = Board;
+      return;
+    }
+    int changed = 0;
+    int moved = 0;
+    for (int n = 1; n <= TileCount; ++n) {
+      if (!(Board.TilePos[n] == last_.TilePos[n])) {
+        ++changed;
+        moved = n;
+      }
+    }
+    if (changed == 1) {
+      CellPos from = last_.TilePos[moved];
+      int dx = from.x - last_.Hole.x;
+      int dy = from.y - last_.Hole.y;
+      bool neighbour = (dx == 0) != (dy == 0) && (dx * dx + dy * dy == 40 * 40);
+      if (Board.TilePos[moved] == last_.Hole && Board.Hole == from && neighbour) {
+        ++moves_seen;
+        move_times_us.push_back(now_us);
+      } else {
+        ++bad_changes;
+      }
+    } else if (changed > 1 || !(Board.Hole == last_.Hole)) {
+      ++bad_changes;
+    }
+    last_ = Board;
+  }
+
+  bool laid_out_ = false;
+  BoardRecord last_ = {};
+};
+
+TEST(Play, HeldButtonChangesNothingUntilTheRelease) {
+  BoardWatchingHost host;
+  host.Press(100, 350, 430);
+  host.Release(2100, 200, 200);
+  host.Escape(2600);
+  ASSERT_EQ(RunScenario(host), 0);
+
+  ASSERT_EQ(host.moves_seen, 1);
+  EXPECT_GE(host.move_times_us[0], 2'100'000u);
+  for (uint64_t t : host.drawn_times_us) {
+    EXPECT_FALSE(t > 100'000 && t < 2'100'000) << "drawn at " << t;
+  }
+  ASSERT_EQ(host.tones.size(), 2u);
+  EXPECT_GE(host.tones[0].time_us, 2'100'000u);
+  EXPECT_LE(host.tones[0].time_us, 2'120'000u);
+}
+
+TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
+  ScriptedHost host;
+  // The key and a press on tile 88 reach the same pass: the pass still
+  // hands the press to the tile, whose move waits for the release.
+  host.Escape(100);
+  host.Press(100, 350, 430);
+  host.Release(600, 350, 430);
+  EXPECT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(host.shutdown_code, 0);
+  EXPECT_EQ(MoveCount, 1);
+  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  ASSERT_EQ(host.tones.size(), 2u);
+  EXPECT_GE(host.tones[0].time_us, 600'000u);
+}
+
+TEST(Play, OtherKeysAreDroppedOnePerPass) {
+  ScriptedHost host;
+  // Four keys typed while tile 88's first press is held; then presses that
+  // follow one another with no gap. One key a pass: the presses of passes
+  // two and three still move 88, Escape is read in pass five, and the late
+  // press never comes to be tried.
+  host.Press(100, 350, 430);
+  host.Key(150, 'a');
+  host.Key(150, 0, 75);  // an extended key: 0, then its scan code
+  host.Escape(150);
+  host.Release(300, 350, 430);
+  host.Press(300, 310, 430);
+  host.Release(500, 310, 430);
+  host.Press(500, 350, 430);
+  host.Release(700, 350, 430);
+  host.Click(3000, 310, 430);
+  host.Escape(3500);
+  EXPECT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(MoveCount, 3);
+  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_LT(host.now_us, 3'000'000u);
+}
+
+struct CounterCase {
+  int16_t before;
+  int16_t after;
+  const char* text;
+};
+
+void PrintTo(const CounterCase& c, std::ostream* out) {
+  *out << c.before << " to " << c.text;
+}
+
+class Counter : public ::testing::TestWithParam<CounterCase> {};
+
+TEST_P(Counter, CountsDrawsAndClicks) {
+  const CounterCase& c = GetParam();
+  Frame reference = ReferenceCounter(c.text);
+  ScriptedHost host;
+  PrepareMachine(host);
+  // Something in the field, to see it cleared.
+  SetFillStyle(SolidFill, 4);
+  Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
+  MoveCount = c.before;
+  uint64_t start_us = host.now_us;
+
+  CountMove();
+
+  EXPECT_EQ(MoveCount, c.after);
+  EXPECT_TRUE(SameField(CurrentFrame(), reference)) << c.text;
+  ASSERT_EQ(host.tones.size(), 2u);
+  EXPECT_EQ(host.tones[0].hz, 3000);
+  EXPECT_EQ(host.tones[0].time_us, start_us);
+  EXPECT_EQ(host.tones[1].hz, 0);
+  EXPECT_EQ(host.tones[1].time_us, start_us + 10'000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Counter,
+                         ::testing::Values(CounterCase{0, 1, "1"}, CounterCase{9, 10, "10"},
+                                           CounterCase{-2, -1, "-1"}, CounterCase{-1, 0, "0"},
+                                           // The 32768th move, and on from there.
+                                           CounterCase{32767, -32768, "-32768"},
+                                           CounterCase{-32768, -32767, "-32767"}),
+                         [](const ::testing::TestParamInfo<CounterCase>& info) {
+                           int v = info.param.before;
+                           return "From" +
+                                  (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v));
+                         });
+
+TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
+  StartScreen();  // before the scenario, which it would overwrite
+  BoardWatchingHost host;
+  host.idle_limit_us = 10'000'000;
+  std::mt19937 random(20240611);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  // Presses on the board, a third of them on a cell's edge or corner, some
+  // held and released elsewhere; the pointer keeps clear of the side
+  // panel's buttons.
+  uint64_t t = 100;
+  for (int i = 0; i < 4000; ++i) {
+    auto x = static_cast<int16_t>(pick(10, 369));
+    auto y = static_cast<int16_t>(pick(10, 449));
+    if (pick(0, 2) == 0) x = static_cast<int16_t>(10 + 40 * pick(0, 9));
+    if (pick(0, 2) == 0) y = static_cast<int16_t>(10 + 40 * pick(0, 11));
+    if (pick(0, 3) == 0) {
+      host.Press(t, x, y);
+      t += static_cast<uint64_t>(pick(1, 60));
+      host.Release(t, static_cast<int16_t>(pick(0, 400)), static_cast<int16_t>(pick(0, 479)));
+    } else {
+      host.Click(t, x, y);
+    }
+    t += static_cast<uint64_t>(pick(1, 40));
+  }
+  host.Escape(t + 500);
+  ASSERT_EQ(RunScenario(host), 0);
+
+  EXPECT_EQ(host.bad_changes, 0);
+  EXPECT_GT(host.moves_seen, 100);
+  EXPECT_EQ(MoveCount, host.moves_seen);
+  ExpectBoardIsAPermutation();
+  ExpectFrameShowsBoard(CurrentFrame());
+  ExpectClicks(host, host.moves_seen);
+  EXPECT_TRUE(platform::MouseCursor().visible);
+}
+
+struct IdleCase {
+  const char* name;
+  std::vector<Input> inputs;
+};
+
+void PrintTo(const IdleCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Idle : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(Idle, WaitsOnTheHostInsteadOfSpinning) {
+  ScriptedHost host;
+  AddInput(host, GetParam().inputs);
+  host.Escape(5000);
+  ASSERT_EQ(RunScenario(host), 0);
+  // Five virtual seconds in a few dozen waits, not in millions of polls.
+  EXPECT_GE(host.waited_us, 4'800'000u);
+  EXPECT_LE(host.wait_calls, 80u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Idle,
+    ::testing::Values(IdleCase{"NoInput", {}},
+                      IdleCase{"HoldingOnTheHole",
+                               {{Input::Press, 100, 310, 430}, {Input::Release, 4900, 310, 430}}},
+                      IdleCase{"HoldingOnATile",
+                               {{Input::Press, 100, 30, 30}, {Input::Release, 4900, 30, 30}}},
+                      IdleCase{"AfterAMove", {{Input::Click, 100, 350, 430}}}),
+    [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
