@@ -1,5 +1,6 @@
 # The stroked fonts: Hershey faces from Debian's hershey-fonts-data, copied
 # under the game's own names, with the acknowledgement their licence asks for.
+# The graphics library (platform/text.cpp) opens them by these names.
 set(HERSHEY_DIR /usr/share/hershey-fonts CACHE PATH "Folder of the Hershey .jhf fonts")
 set(GAME_FONTS
   "rowmant.jhf:triplex.jhf"   # font 1, triplex: roman triplex
