@@ -15,4 +15,7 @@ extern uint8_t KnockClip[KnockClipSize];
 // The one file variable through which both clips are read.
 extern UntypedFile ClipFile;
 
+// The key last read at the K/P prompt.
+extern uint8_t PromptKey;
+
 void ProbeSound();

@@ -34,7 +34,9 @@ static std::ostream& operator<<(std::ostream& out, CellPos p) {
 
 namespace {
 
+// The scripted host has an audio output, so the card answers the probe.
 constexpr char kExitLines[] =
+    " Zvukova karta bola uspesne zavedena.\r\n"
     "Pulvaneta for DOS 0.9\r\n"
     "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 

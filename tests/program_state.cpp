@@ -25,6 +25,7 @@ void ZeroProgramState() {
   SoundMode = 0;
   std::memset(KnockClip, 0, sizeof KnockClip);
   ClipFile = UntypedFile{};
+  PromptKey = 0;
   std::memset(QuitClip, 0, sizeof QuitClip);
   ResetPort = ReadDataPort = WriteDataPort = WriteStatusPort = ReadStatusPort = 0;
 }

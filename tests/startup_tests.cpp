@@ -14,7 +14,9 @@ using testing_host::ScriptedHost;
 
 namespace {
 
+// The scripted host has an audio output, so the card answers the probe.
 constexpr char kExitLines[] =
+    " Zvukova karta bola uspesne zavedena.\r\n"
     "Pulvaneta for DOS 0.9\r\n"
     "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 
@@ -57,7 +59,9 @@ TEST(Startup, NoGraphicsStopsAtTheFirstDrawing) {
   ScriptedHost host;
   host.window_available = false;
   EXPECT_EQ(RunToEnd(host), 1);
-  EXPECT_EQ(host.console, "BGI Error: Graphics not initialized (use InitGraph)\r\n");
+  EXPECT_EQ(host.console,
+            " Zvukova karta bola uspesne zavedena.\r\n"
+            "BGI Error: Graphics not initialized (use InitGraph)\r\n");
 }
 
 TEST(Startup, BoardHoldsTheStartArrangement) {
