@@ -31,17 +31,24 @@ int16_t cursor_counter = -1;
 
 // The left press last applied has not been reported by function 5 yet; the
 // release behind it waits until it has been, or until kPollsHoldingRelease
-// polls have passed: no loop of the program goes longer between two calls of
-// function 5 when it calls function 5 at all.
-constexpr int kPollsHoldingRelease = 3;
+// polls have passed. The longest way from the poll that takes a press to the
+// next call of function 5 is four polls: the keyboard and the pointer in a
+// pass of the main loop, then the pointer and the button in a push button's
+// loop. Six leaves room, and a loop that never asks for the button (the About
+// box away from its OK button) still gets the release soon after.
+constexpr int kPollsHoldingRelease = 6;
 bool press_unreported = false;
 int polls_since_press = 0;
 
 // A loop of the program reads what a poll changed only at one of its next
-// polls: a main loop pass with a press on the board makes four. Until that
-// many polls have gone by without a change, the driver is not settled and a
-// poll does not wait for the host.
-constexpr int kPollsToSettle = 4;
+// polls: a main loop pass with a press on the board makes four, and a change
+// taken at the last poll of a pass (the pointer onto a push button with the
+// left button held) reaches the button's first test of the left button at
+// the fifth. Until that many polls have gone by without a change, the driver
+// is not settled and a poll does not wait for the host: a wait there would
+// report the button as the next event leaves it, and the press would go
+// unseen.
+constexpr int kPollsToSettle = 5;
 int polls_since_change = kPollsToSettle;
 
 int ButtonIndex(MouseButton button) {

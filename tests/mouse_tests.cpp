@@ -157,7 +157,7 @@ TEST_F(MouseDriver, PressDataCountsPressesUntilReported) {
   host.Press(0, 50, 60, MouseButton::Right);
   // One button change a poll, and each release waits a few polls for its
   // press to be reported: enough polls for all five.
-  for (int i = 0; i < 12; ++i) Call(3);
+  for (int i = 0; i < 20; ++i) Call(3);
 
   Registers left = Call(5, 0);
   EXPECT_EQ(left.ax, 2);  // only the right button is down now
@@ -200,7 +200,9 @@ TEST_P(ClickAtOneInstant, ShowsTheButtonDownOnce) {
   EXPECT_EQ(y, 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(PositionPollsBefore, ClickAtOneInstant, ::testing::Values(0, 1, 2));
+// Up to four: the keyboard and pointer polls of a main loop pass, then the
+// pointer poll of a push button's loop.
+INSTANTIATE_TEST_SUITE_P(PositionPollsBefore, ClickAtOneInstant, ::testing::Values(0, 1, 2, 3, 4));
 
 TEST_F(MouseDriver, ReleaseIsNotHeldForAProgramThatNeverAsks) {
   host.Click(100, 200, 300);
@@ -218,6 +220,8 @@ TEST_F(MouseDriver, ButtonChangesArriveOnePerPollInOrder) {
   const uint16_t want_bits[] = {1, 3, 1, 0};
   const int16_t want_x[] = {10, 20, 30, 40};
   for (int i = 0; i < 4; ++i) {
+    // The left release comes once the left press has been reported.
+    if (i == 3) EXPECT_EQ(Call(5, 0).ax, 1);
     Registers regs = Call(3);
     EXPECT_EQ(regs.bx, want_bits[i]) << "poll " << i;
     EXPECT_EQ(regs.cx, want_x[i]) << "poll " << i;

@@ -1,0 +1,13 @@
+// The browser build's entry: the program on the page's host.
+#include "host_web/web_host.h"
+#include "platform/dos.h"
+#include "shell/startup.h"
+
+int main() {
+  static web_host::WebHost host;
+  platform::SetHost(&host);
+  host.Start();
+  // The exit code is shown by the page; the module stays loaded.
+  platform::RunProgram(PulvanetaMain);
+  return 0;
+}

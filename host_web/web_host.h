@@ -1,0 +1,80 @@
+// The host of the browser build: the page's canvas, its text panel, its
+// mouse and keyboard, and Web Audio. The program's blocking loops run under
+// ASYNCIFY: every wait sleeps through emscripten_sleep, and the browser's
+// event callbacks, which run only while the program sleeps, just queue events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/host.h"
+
+namespace web_host {
+
+// Input events from the page's callbacks, waiting for the PC to take them.
+class EventQueue {
+ public:
+  void Push(const platform::HostEvent& event);
+  bool Pop(platform::HostEvent& event);
+  // The oldest event, or nullptr when none waits.
+  const platform::HostEvent* Front() const;
+
+ private:
+  static constexpr int kSlots = 256;
+  platform::HostEvent slots_[kSlots];
+  int head_ = 0;
+  int count_ = 0;
+};
+
+class WebHost : public platform::Host {
+ public:
+  // Hooks the page's mouse, keyboard and focus events.
+  void Start();
+
+  uint64_t NowUs() override;
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
+  bool OpenWindow() override;
+  void CloseWindow() override;
+  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+               platform::CursorState cursor) override;
+  uint32_t FrameIntervalUs() override { return kFrameIntervalUs; }
+  bool OpenAudio() override;
+  void SpeakerTone(uint16_t hz, uint64_t time_us) override;
+  void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
+  bool SamplesPlaying() override;
+  bool ConsoleOut(const char* bytes, size_t count) override;
+  void Shutdown(int exit_code) override;
+
+  // Called by the page's event callbacks.
+  void Queue(const platform::HostEvent& event);
+  void PointerAt(int16_t x, int16_t y) { pointer_x_ = x, pointer_y_ = y; }
+  int16_t pointer_x() const { return pointer_x_; }
+  int16_t pointer_y() const { return pointer_y_; }
+  bool AnyButtonDown() const { return buttons_down_ != 0; }
+  bool ButtonDown(int button_bit) const { return (buttons_down_ & button_bit) != 0; }
+  void SetButtonDown(int button_bit, bool down);
+
+ private:
+  // The page's animation frames come at the display's rate; 60 Hz is the
+  // common one, and the page never blits more often than its frames anyway.
+  static constexpr uint32_t kFrameIntervalUs = 16667;
+
+  // Sleeps for ms milliseconds, letting the browser run its events.
+  void Sleep(uint32_t ms);
+  // The next event for the PC, if one may go now.
+  bool TakeEvent(platform::HostEvent& event);
+
+  EventQueue events_;
+  uint64_t last_sleep_us_ = 0;
+  uint64_t last_input_us_ = 0;
+  uint64_t last_press_us_ = 0;
+  int16_t pointer_x_ = 0;
+  int16_t pointer_y_ = 0;
+  int buttons_down_ = 0;
+  bool audio_asked_ = false;
+  bool audio_available_ = false;
+  uint64_t samples_end_us_ = 0;
+  bool window_open_ = false;
+};
+
+}  // namespace web_host

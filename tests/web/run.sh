@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The browser build played in headless Chromium: builds the page, records the
+# same games on the desktop build's scripted host, serves the page on a free
+# port of 127.0.0.1 and runs the page test, which prints "N passed, N failed".
+# NATIVE_BUILD and WEB_OUT choose other folders than build/ and build/web/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+native=${NATIVE_BUILD:-build}
+web_out=${WEB_OUT:-build/web}
+
+missing=()
+command -v chromium >/dev/null || missing+=(chromium)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+pinned=$(node -p "require('./tests/web/package.json').dependencies['playwright-core']")
+installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch (e) { '' }")
+if [ "$installed" != "$pinned" ]; then
+  # The one package, pinned to an exact version in package.json, has no
+  # dependencies of its own: no lock file needed.
+  (cd tests/web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
+fi
+
+NATIVE_BUILD=$native WEB_OUT=$web_out scripts/web --build-only
+cmake --build "$native" --target pulvaneta_frames >/dev/null
+
+records=$(mktemp -d)
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  rm -rf "$records"
+}
+trap cleanup EXIT
+(cd "$native/game" && "$root/$native/tests/pulvaneta_frames" "$records")
+
+# Port 0: the server takes a free port and says which.
+python3 -u -m http.server --bind 127.0.0.1 --directory "$web_out" 0 >"$records/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$records/server.log" | head -1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "the file server did not start:" >&2
+  cat "$records/server.log" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+node tests/web/page_test.js "http://127.0.0.1:$port/" "$records"
