@@ -1,9 +1,167 @@
 #include "shell/side_panel.h"
 
+#include "input/mouse.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "shell/about.h"
+#include "shell/startup.h"
+#include "sound/quit_clip.h"
+
 ScreenPoint ButtonLoopPos;
 
-void DrawSidePanel() {}
-void TrackAboutButton() {}
-void TrackQuitButton() {}
-bool InAboutButton(ScreenPoint p) { return p.x >= 420 && p.x <= 570 && p.y >= 350 && p.y <= 390; }
-bool InQuitButton(ScreenPoint p) { return p.x >= 420 && p.x <= 570 && p.y >= 410 && p.y <= 450; }
+namespace {
+
+constexpr int16_t Black = 0;
+constexpr int16_t LightGrey = 7;
+constexpr int16_t DarkGrey = 8;
+constexpr int16_t Yellow = 14;
+constexpr int16_t White = 15;
+
+constexpr int16_t SansSerifFont = 3;
+constexpr int16_t LabelSize = 4;
+constexpr int16_t Horizontal = 0;
+constexpr int16_t Vertical = 1;
+
+// One push button of the panel, in screen pixels, both corners included.
+struct Corners {
+  int16_t x1, y1, x2, y2;
+};
+struct Spot {
+  int16_t x, y;
+};
+struct PushButton {
+  Corners frame;  // also the area where the pointer counts as over it
+  Spot label_at;
+  Corners highlight;
+  Spot pressed_label_at;
+  const char* label;
+};
+
+constexpr PushButton AboutButton = {
+    {420, 350, 570, 390}, {435, 348}, {425, 355, 565, 385}, {437, 350}, "O hre..."};
+constexpr PushButton QuitButton = {
+    {420, 410, 570, 450}, {435, 408}, {425, 415, 565, 445}, {437, 410}, "Koniec"};
+
+// The area is the frame itself, for the main loop's entry test and for the
+// button's own loop alike.
+bool InButton(const PushButton& button, ScreenPoint p) {
+  return p.x >= button.frame.x1 && p.x <= button.frame.x2 && p.y >= button.frame.y1 &&
+         p.y <= button.frame.y2;
+}
+
+void DrawLabel(int16_t x, int16_t y, int16_t color, const char* label) {
+  SetTextStyle(SansSerifFont, Horizontal, LabelSize);
+  SetColor(color);
+  OutTextXY(x, y, label);
+}
+
+void DrawFrameAndLabel(const PushButton& button) {
+  SetColor(White);
+  Rectangle(button.frame.x1, button.frame.y1, button.frame.x2, button.frame.y2);
+  SetTextStyle(SansSerifFont, Horizontal, LabelSize);
+  OutTextXY(button.label_at.x, button.label_at.y, button.label);
+}
+
+void DrawHighlighted(const PushButton& button) {
+  MouseHide();
+  SetColor(White);
+  Rectangle(button.highlight.x1, button.highlight.y1, button.highlight.x2, button.highlight.y2);
+  DrawLabel(button.label_at.x, button.label_at.y, Yellow, button.label);
+  MouseShow();
+}
+
+// The label is erased by drawing it in black, then drawn again further down
+// and to the right.
+void DrawPressed(const PushButton& button) {
+  MouseHide();
+  DrawLabel(button.label_at.x, button.label_at.y, Black, button.label);
+  DrawLabel(button.pressed_label_at.x, button.pressed_label_at.y, Yellow, button.label);
+  MouseShow();
+}
+
+void DrawPlain(const PushButton& button) {
+  MouseHide();
+  SetColor(Black);
+  Rectangle(button.highlight.x1, button.highlight.y1, button.highlight.x2, button.highlight.y2);
+  DrawLabel(button.label_at.x, button.label_at.y, White, button.label);
+  MouseShow();
+}
+
+// A press counts wherever the pointer goes while the button is held; the
+// action follows the release after a short pause.
+void AwaitReleaseAndPause() {
+  while (MouseLeftDown()) {
+  }
+  Delay(50);
+}
+
+}  // namespace
+
+bool InAboutButton(ScreenPoint p) {
+  return InButton(AboutButton, p);
+}
+bool InQuitButton(ScreenPoint p) {
+  return InButton(QuitButton, p);
+}
+
+void DrawSidePanel() {
+  DrawFrameAndLabel(QuitButton);
+  DrawFrameAndLabel(AboutButton);
+
+  SetTextStyle(SansSerifFont, Vertical, LabelSize);
+  SetColor(LightGrey);
+  OutTextXY(590, 10, "K.O.V.programs");
+  Line(627, 10, 627, 445);
+  Line(630, 10, 630, 450);
+  Line(635, 10, 635, 470);
+
+  SetTextStyle(1, Horizontal, 3);
+  SetColor(DarkGrey);
+  OutTextXY(360, 450, MakerWebAddress);
+
+  SetTextStyle(5, Horizontal, 3);
+  SetColor(White);
+  OutTextXY(422, 20, "Posuny: ");
+
+  // The counter's first value, where every later one is drawn.
+  SetTextStyle(0, Horizontal, 1);
+  SetColor(White);
+  OutTextXY(500, 40, "0");
+}
+
+void TrackAboutButton() {
+  DrawHighlighted(AboutButton);
+  do {
+    MouseGetPos(ButtonLoopPos.x, ButtonLoopPos.y);
+    if (MouseLeftDown()) {
+      DrawPressed(AboutButton);
+      AwaitReleaseAndPause();
+      // Back to the highlighted look before the box covers the board.
+      MouseHide();
+      DrawLabel(AboutButton.pressed_label_at.x, AboutButton.pressed_label_at.y, Black,
+                AboutButton.label);
+      DrawLabel(AboutButton.label_at.x, AboutButton.label_at.y, Yellow, AboutButton.label);
+      MouseShow();
+      // Leaves ButtonLoopPos where the box last read the pointer, off its OK
+      // button, so the loop usually ends right after.
+      ShowAbout();
+    }
+  } while (InButton(AboutButton, ButtonLoopPos));
+  DrawPlain(AboutButton);
+}
+
+void TrackQuitButton() {
+  DrawHighlighted(QuitButton);
+  do {
+    MouseGetPos(ButtonLoopPos.x, ButtonLoopPos.y);
+    if (MouseLeftDown()) {
+      DrawPressed(QuitButton);
+      AwaitReleaseAndPause();
+      PlayQuitClip();
+      QuitRequested = true;
+    }
+  } while (InButton(QuitButton, ButtonLoopPos) && !QuitRequested);
+  // On a quit the pressed label stays under the plain one: the screen closes
+  // right after.
+  DrawPlain(QuitButton);
+}
