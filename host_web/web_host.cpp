@@ -54,11 +54,6 @@ EM_JS(void, PageShutdown, (int exit_code), { Page.shutdown(exit_code); });
 constexpr uint64_t kActiveStepMs = 8;
 constexpr uint64_t kRestingStepMs = 50;
 constexpr uint64_t kRestAfterUs = 1000000;
-// A press and its release can reach the page within one wake-up (a tap, or
-// a quick click after a rest); the PC could then miss the press between two
-// of its loops. A release goes to the PC only once its press has been down
-// this long, as a hand's click always is.
-constexpr uint64_t kShortestPressUs = 20000;
 // A program that polls without ever waiting would freeze the page; after this
 // long without a sleep, a poll lets the browser run once.
 constexpr uint64_t kLongestBusyUs = 50000;
@@ -276,10 +271,6 @@ void EventQueue::Push(const HostEvent& event) {
   ++count_;
 }
 
-const HostEvent* EventQueue::Front() const {
-  return count_ == 0 ? nullptr : &slots_[head_];
-}
-
 bool EventQueue::Pop(HostEvent& event) {
   if (count_ == 0) return false;
   event = slots_[head_];
@@ -322,14 +313,9 @@ void WebHost::Sleep(uint32_t ms) {
 }
 
 bool WebHost::TakeEvent(HostEvent& event) {
-  const HostEvent* next = events_.Front();
-  if (next == nullptr) return false;
-  if (next->kind == HostEventKind::ButtonReleased && NowUs() - last_press_us_ < kShortestPressUs) {
-    return false;  // it waits, and everything behind it
-  }
-  events_.Pop(event);
-  if (event.kind == HostEventKind::ButtonPressed) last_press_us_ = NowUs();
-  return true;
+  // A press and its release that arrive together (a tap) are kept apart by
+  // the PC's mouse driver, which holds the release until the press is seen.
+  return events_.Pop(event);
 }
 
 bool WebHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {

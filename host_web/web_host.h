@@ -16,8 +16,6 @@ class EventQueue {
  public:
   void Push(const platform::HostEvent& event);
   bool Pop(platform::HostEvent& event);
-  // The oldest event, or nullptr when none waits.
-  const platform::HostEvent* Front() const;
 
  private:
   static constexpr int kSlots = 256;
@@ -67,7 +65,6 @@ class WebHost : public platform::Host {
   EventQueue events_;
   uint64_t last_sleep_us_ = 0;
   uint64_t last_input_us_ = 0;
-  uint64_t last_press_us_ = 0;
   int16_t pointer_x_ = 0;
   int16_t pointer_y_ = 0;
   int buttons_down_ = 0;
