@@ -1,2 +1,18 @@
-// Placeholder until the desktop host lands.
-int main() { return 1; }
+// The desktop game: the program on the emulated PC, on the SDL host.
+#define SDL_MAIN_HANDLED
+#include "host/sdl_host.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "shell/startup.h"
+
+namespace {
+// Static: the host holds the sound card's buffer and the event queue.
+host::SdlHost desktop_host;
+}  // namespace
+
+int main() {
+  SDL_SetMainReady();
+  desktop_host.Start();
+  platform::SetHost(&desktop_host);
+  return platform::RunProgram(PulvanetaMain);
+}

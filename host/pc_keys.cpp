@@ -1,0 +1,146 @@
+#include "host/pc_keys.h"
+
+namespace host {
+namespace {
+
+// USB HID usages of the keys handled here.
+constexpr int kUsageA = 4, kUsageZ = 29;
+constexpr int kUsage1 = 30, kUsage0 = 39;
+constexpr int kUsageReturn = 40, kUsageEscape = 41, kUsageBackspace = 42, kUsageTab = 43;
+constexpr int kUsageMinus = 45, kUsageEquals = 46;
+constexpr int kUsageF1 = 58, kUsageF10 = 67, kUsageF11 = 68, kUsageF12 = 69;
+constexpr int kUsagePause = 72;
+constexpr int kUsageInsert = 73, kUsageUp = 82;
+constexpr int kUsageKeypadEnter = 88, kUsageKeypad1 = 89, kUsageKeypadPeriod = 99;
+constexpr int kUsageNonUsBackslash = 100;
+constexpr int kUsageCancel = 155;
+
+// The PC's scan codes (set 1) of the main block, by usage from A (4) on.
+constexpr uint8_t kMainScanCodes[] = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
+    2,  3,  4,  5,  6,  7,  8,  9,  10, 11,              // 1..9, 0
+    28, 1,  14, 15, 57,                                  // Return, Escape, Backspace, Tab, Space
+    12, 13, 26, 27, 43, 43, 39, 40, 41, 51, 52, 53,      // - = [ ] \ # ; ' ` , . /
+};
+constexpr int kMainFirst = kUsageA;
+constexpr int kMainLast = kMainFirst + static_cast<int>(sizeof kMainScanCodes) - 1;
+
+// The keypad from / (84) to . (99), with Num Lock on.
+constexpr uint8_t kKeypadScanCodes[] = {53, 55, 74, 78, 28, 79, 80, 81,
+                                        75, 76, 77, 71, 72, 73, 82, 83};
+constexpr int kKeypadFirst = 84;
+
+// The grey keys from Insert (73) to Up (82): alone, with Ctrl, with Alt.
+struct GreyKey {
+  uint8_t plain, ctrl, alt;
+};
+constexpr GreyKey kGreyKeys[] = {
+    {82, 146, 162},  // Insert
+    {71, 119, 151},  // Home
+    {73, 132, 153},  // Page Up
+    {83, 147, 163},  // Delete
+    {79, 117, 159},  // End
+    {81, 118, 161},  // Page Down
+    {77, 116, 157},  // Right
+    {75, 115, 155},  // Left
+    {80, 145, 160},  // Down
+    {72, 141, 152},  // Up
+};
+
+// The keypad's digits and point as grey keys, with Num Lock off: usage 89
+// (1) to 99 (.), as indices into kGreyKeys; -1 for 5, which gives nothing.
+constexpr int kKeypadAsGrey[] = {4, 8, 5, 7, -1, 6, 1, 9, 2, 0, 3};
+
+KeyResult Key(uint8_t char_code, uint8_t scan_code) {
+  return KeyResult{KeyAction::Key, char_code, scan_code};
+}
+
+KeyResult Extended(uint8_t scan_code) {
+  return Key(0, scan_code);
+}
+
+KeyResult Grey(int index, KeyModifiers m) {
+  const GreyKey& k = kGreyKeys[index];
+  return Extended(m.ctrl ? k.ctrl : m.alt ? k.alt : k.plain);
+}
+
+uint8_t MainScanCode(int usage) {
+  if (usage >= kMainFirst && usage <= kMainLast) return kMainScanCodes[usage - kMainFirst];
+  if (usage == kUsageNonUsBackslash) return 86;
+  if (usage >= kKeypadFirst && usage <= kUsageKeypadPeriod) {
+    return kKeypadScanCodes[usage - kKeypadFirst];
+  }
+  return 0;
+}
+
+}  // namespace
+
+KeyResult TranslateKeyDown(int usage, uint32_t layout_char, KeyModifiers m) {
+  bool enter = usage == kUsageReturn || usage == kUsageKeypadEnter;
+  if (enter && m.alt) return KeyResult{KeyAction::ToggleFullscreen, 0, 0};
+  if ((m.ctrl && (layout_char == 'c' || usage == kUsagePause)) || usage == kUsageCancel) {
+    return KeyResult{KeyAction::Break, 0, 0};
+  }
+
+  // Function keys: F1 to F10 are 59 to 68 alone, then 84, 94, 104 with
+  // Shift, Ctrl, Alt; F11 and F12 are 133 and 134, then 135, 137, 139.
+  if (usage >= kUsageF1 && usage <= kUsageF10) {
+    int n = usage - kUsageF1;
+    int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
+    return Extended(static_cast<uint8_t>(base + n));
+  }
+  if (usage == kUsageF11 || usage == kUsageF12) {
+    int n = usage - kUsageF11;
+    int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
+    return Extended(static_cast<uint8_t>(base + n));
+  }
+  if (usage >= kUsageInsert && usage <= kUsageUp) return Grey(usage - kUsageInsert, m);
+  if (usage >= kUsageKeypad1 && usage <= kUsageKeypadPeriod && !m.num_lock) {
+    int index = kKeypadAsGrey[usage - kUsageKeypad1];
+    if (index < 0) return KeyResult{};
+    return Grey(index, m);
+  }
+
+  uint8_t scan = MainScanCode(usage);
+  switch (usage) {
+    case kUsageEscape:
+      return Key(27, scan);
+    case kUsageReturn:
+    case kUsageKeypadEnter:
+      return Key(m.ctrl ? 10 : 13, 28);
+    case kUsageBackspace:
+      return Key(m.ctrl ? 127 : 8, scan);
+    case kUsageTab:
+      return m.shift ? Extended(scan) : Key(9, scan);
+    default:
+      break;
+  }
+  if (m.ctrl && layout_char >= 'a' && layout_char <= 'z') {
+    return Key(static_cast<uint8_t>(layout_char - 'a' + 1), scan);
+  }
+  if (m.alt) {
+    // Alt with a letter gives the key's scan code; with the top row's digits,
+    // - and =, the codes 120 to 131.
+    if (usage >= kUsageA && usage <= kUsageZ) return Extended(scan);
+    if (usage >= kUsage1 && usage <= kUsage0) {
+      return Extended(static_cast<uint8_t>(120 + usage - kUsage1));
+    }
+    if (usage == kUsageMinus) return Extended(130);
+    if (usage == kUsageEquals) return Extended(131);
+  }
+  if (scan == 0) return KeyResult{};
+  return KeyResult{KeyAction::Text, 0, scan};
+}
+
+int TextToCharCodes(const char* utf8, uint8_t* out, int capacity) {
+  int written = 0;
+  for (const char* p = utf8; *p != 0 && written < capacity; ++p) {
+    auto byte = static_cast<uint8_t>(*p);
+    // Bytes of longer UTF-8 sequences are all 128 or above: skipped whole.
+    if (byte >= 32 && byte < 127) out[written++] = byte;
+  }
+  return written;
+}
+
+}  // namespace host

@@ -1,0 +1,586 @@
+#include "host/sdl_host.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "host/pc_keys.h"
+#include "host/terminal.h"
+#include "platform/graph.h"
+
+namespace host {
+namespace {
+
+using platform::CursorState;
+using platform::HostEvent;
+using platform::HostEventKind;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using platform::MouseButton;
+using platform::ScreenRect;
+
+// The longest single wait inside SDL: a Ctrl-C from the terminal is noticed
+// within this time, since a signal handler cannot post an SDL event.
+constexpr uint64_t kWindowWaitSliceUs = 100'000;
+constexpr uint64_t kShutdownClipWaitUs = 1'000'000;
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Whether SDL_VIDEODRIVER names driver among its comma-separated names.
+bool DriverNamedByUser(const char* driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted == nullptr) return false;
+  size_t length = std::strlen(driver);
+  for (const char* p = wanted; *p != 0;) {
+    const char* end = std::strchr(p, ',');
+    size_t item = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (item == length && strncasecmp(p, driver, length) == 0) return true;
+    if (end == nullptr) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+int WaitMs(uint64_t timeout_us) {
+  return static_cast<int>((timeout_us + 999) / 1000);
+}
+
+bool SameCursor(CursorState a, CursorState b) {
+  if (a.visible != b.visible) return false;
+  return !a.visible || (a.x == b.x && a.y == b.y);
+}
+
+bool IsWindowEvent(HostEventKind kind) {
+  return kind != HostEventKind::TerminalByte && kind != HostEventKind::TerminalEnd &&
+         kind != HostEventKind::Break;
+}
+
+}  // namespace
+
+void SdlHost::Start() {
+  start_ns_ = MonotonicNs();
+  // Ctrl-C is ours: a Break for the program, not a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  TerminalStart();
+  TerminalSetRaw(true);
+  // The click that brings the window forward is a click of the game too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Pulvaneta");
+}
+
+uint64_t SdlHost::NowUs() {
+  return (MonotonicNs() - start_ns_) / 1000;
+}
+
+// The event queue: a fixed ring, so that no event costs an allocation.
+
+bool SdlHost::Queue(const HostEvent& event) {
+  if (queue_count_ == kQueueSlots) return false;
+  queue_[(queue_head_ + queue_count_) % kQueueSlots] = event;
+  ++queue_count_;
+  return true;
+}
+
+bool SdlHost::Unqueue(HostEvent& event) {
+  if (queue_count_ == 0) return false;
+  event = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % kQueueSlots;
+  --queue_count_;
+  return true;
+}
+
+void SdlHost::DropWindowEvents() {
+  int count = queue_count_;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    HostEvent event = queue_[(queue_head_ + i) % kQueueSlots];
+    if (!IsWindowEvent(event.kind)) queue_[(queue_head_ + kept++) % kQueueSlots] = event;
+  }
+  queue_count_ = kept;
+}
+
+void SdlHost::QueueSimple(HostEventKind kind) {
+  HostEvent event;
+  event.kind = kind;
+  Queue(event);
+}
+
+void SdlHost::QueueKey(uint8_t char_code, uint8_t scan_code) {
+  HostEvent event;
+  event.kind = HostEventKind::Key;
+  event.char_code = char_code;
+  event.scan_code = scan_code;
+  Queue(event);
+}
+
+void SdlHost::QueuePointer(HostEventKind kind, int window_x, int window_y, MouseButton button) {
+  // Window coordinates to surface pixels (they differ on HiDPI displays),
+  // then to the screen behind the borders.
+  int window_width = 0, window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  int x = window_x, y = window_y;
+  if (window_width > 0 && window_height > 0 && surface_width_ > 0 && surface_height_ > 0) {
+    x = static_cast<int>(static_cast<int64_t>(window_x) * surface_width_ / window_width);
+    y = static_cast<int>(static_cast<int64_t>(window_y) * surface_height_ / window_height);
+  }
+  HostEvent event;
+  event.kind = kind;
+  event.button = button;
+  WindowToScreen(box_, x, y, event.x, event.y);
+  Queue(event);
+}
+
+void SdlHost::QueueInitialPointer() {
+  int global_x = 0, global_y = 0, window_x = 0, window_y = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&global_x, &global_y);
+  SDL_GetWindowPosition(window_, &window_x, &window_y);
+  SDL_GetWindowSize(window_, &width, &height);
+  int x = global_x - window_x;
+  int y = global_y - window_y;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  QueuePointer(HostEventKind::PointerMoved, x, y, MouseButton::Left);
+}
+
+// Keys. A key pressed comes first as a key-down, then, if it types
+// something, as text; the PC's code is made from one of the two.
+
+void SdlHost::TakeKeyDown(const SDL_KeyboardEvent& key) {
+  uint16_t mod = key.keysym.mod;
+  KeyModifiers modifiers;
+  modifiers.shift = (mod & KMOD_SHIFT) != 0;
+  modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+  modifiers.alt = (mod & KMOD_LALT) != 0;
+  modifiers.num_lock = (mod & KMOD_NUM) != 0;
+  SDL_Keycode sym = key.keysym.sym;
+  uint32_t layout_char = sym >= 0 && sym < 128 ? static_cast<uint32_t>(sym) : 0;
+  // Right Alt + Enter toggles too: AltGr types nothing with Enter.
+  if ((mod & KMOD_RALT) && (key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                            key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+    modifiers.alt = true;
+  }
+  KeyResult result = TranslateKeyDown(key.keysym.scancode, layout_char, modifiers);
+  swallow_text_ = result.action != KeyAction::Text;
+  text_scan_code_ = result.scan_code;
+  switch (result.action) {
+    case KeyAction::Key:
+      QueueKey(result.char_code, result.scan_code);
+      break;
+    case KeyAction::Break:
+      if (!key.repeat) QueueSimple(HostEventKind::Break);
+      break;
+    case KeyAction::ToggleFullscreen:
+      if (!key.repeat) ToggleFullscreen();
+      break;
+    case KeyAction::Text:
+    case KeyAction::None:
+      break;
+  }
+}
+
+void SdlHost::TakeText(const char* text) {
+  if (swallow_text_) return;
+  uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+  int count = TextToCharCodes(text, codes, static_cast<int>(sizeof codes));
+  for (int i = 0; i < count; ++i) {
+    QueueKey(codes[i], text_scan_code_);
+    text_scan_code_ = 0;  // the key's code goes with its first character only
+  }
+}
+
+void SdlHost::TakeWindowEvent(const SDL_WindowEvent& window_event) {
+  switch (window_event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (buttons_held_ != 0) SDL_CaptureMouse(SDL_FALSE);
+      buttons_held_ = 0;
+      QueueSimple(HostEventKind::FocusLost);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      repaint_all_ = true;
+      RepaintAll();
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      UpdateFrameInterval();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::TakeSdlEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      QueuePointer(HostEventKind::PointerMoved, event.motion.x, event.motion.y, MouseButton::Left);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      MouseButton button = MouseButton::Left;
+      if (event.button.button == SDL_BUTTON_RIGHT) {
+        button = MouseButton::Right;
+      } else if (event.button.button == SDL_BUTTON_MIDDLE) {
+        button = MouseButton::Middle;
+      } else if (event.button.button != SDL_BUTTON_LEFT) {
+        break;
+      }
+      uint32_t bit = 1u << static_cast<unsigned>(button);
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      // Held buttons keep the mouse ours, so a release outside the window
+      // still comes here.
+      if (down) {
+        if (buttons_held_ == 0) SDL_CaptureMouse(SDL_TRUE);
+        buttons_held_ |= bit;
+      } else {
+        buttons_held_ &= ~bit;
+        if (buttons_held_ == 0) SDL_CaptureMouse(SDL_FALSE);
+      }
+      QueuePointer(down ? HostEventKind::ButtonPressed : HostEventKind::ButtonReleased,
+                   event.button.x, event.button.y, button);
+      break;
+    }
+    case SDL_KEYDOWN:
+      TakeKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      TakeText(event.text.text);
+      break;
+    case SDL_WINDOWEVENT:
+      TakeWindowEvent(event.window);
+      break;
+    case SDL_QUIT:
+      QueueSimple(HostEventKind::CloseRequested);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::PumpWindowEvents() {
+  SDL_Event event;
+  // Leave room: one SDL event gives at most a few of ours.
+  while (QueueFree() > SDL_TEXTINPUTEVENT_TEXT_SIZE && SDL_PollEvent(&event)) TakeSdlEvent(event);
+}
+
+void SdlHost::ReadTerminal(uint64_t timeout_us) {
+  uint8_t bytes[kReadChunk];
+  size_t got = 0;
+  bool read_input = !terminal_ended_ && QueueFree() >= static_cast<int>(kReadChunk);
+  switch (TerminalWait(timeout_us, read_input, bytes, sizeof bytes, got)) {
+    case TerminalWaitResult::Bytes:
+      for (size_t i = 0; i < got; ++i) {
+        HostEvent event;
+        event.kind = HostEventKind::TerminalByte;
+        event.byte = bytes[i];
+        Queue(event);
+      }
+      break;
+    case TerminalWaitResult::End:
+      terminal_ended_ = true;
+      QueueSimple(HostEventKind::TerminalEnd);
+      break;
+    case TerminalWaitResult::Interrupt:
+    case TerminalWaitResult::Timeout:
+      break;
+  }
+}
+
+bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
+  uint64_t deadline = NowUs() + timeout_us;
+  bool first = true;
+  for (;;) {
+    if (TakeInterrupt()) {
+      event = HostEvent{};
+      event.kind = HostEventKind::Break;
+      return true;
+    }
+    if (Unqueue(event)) return true;
+    uint64_t now = NowUs();
+    uint64_t left = deadline > now ? deadline - now : 0;
+    if (!first && left == 0) return false;
+    first = false;
+    if (window_ != nullptr) {
+      PumpWindowEvents();
+      if (queue_count_ > 0 || left == 0) continue;
+      uint64_t slice = left < kWindowWaitSliceUs ? left : kWindowWaitSliceUs;
+      SDL_Event sdl_event;
+      if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) TakeSdlEvent(sdl_event);
+    } else {
+      // Standard input is read only while no window is open: in graphics
+      // mode the keys come from the window.
+      ReadTerminal(left);
+    }
+  }
+}
+
+// The window.
+
+bool SdlHost::OpenWindow() {
+  if (window_ != nullptr) return true;
+  if (!video_ready_) {
+    BlockSignalsInNewThreads(true);
+    int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    BlockSignalsInNewThreads(false);
+    if (failed != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; that is
+    // no graphics, unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver != nullptr &&
+                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !DriverNamedByUser(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    // X11 (and the invisible drivers) take the window surface's pixels as
+    // they are; SDL would otherwise put a GL texture behind it, and a GL
+    // driver costs far more memory than the game. Drivers without such a
+    // surface (Wayland, KMS) keep SDL's way.
+    if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    video_ready_ = true;
+  }
+
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  int scale = FittingScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow(
+      "Pulvaneta", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+      kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ready_ = false;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  // The game draws its own cursor; the system's never shows over the window.
+  SDL_ShowCursor(SDL_DISABLE);
+  TerminalSetRaw(false);
+
+  surface_ = nullptr;
+  surface_format_ = 0;
+  framebuffer_ = nullptr;
+  drawn_cursor_ = CursorState{};
+  buttons_held_ = 0;
+  repaint_all_ = true;
+  UpdateFrameInterval();
+  RepaintAll();
+  QueueInitialPointer();
+  return true;
+}
+
+void SdlHost::CloseWindow() {
+  if (window_ == nullptr) return;
+  if (buttons_held_ != 0) SDL_CaptureMouse(SDL_FALSE);
+  buttons_held_ = 0;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  surface_ = nullptr;
+  framebuffer_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_ready_ = false;
+  // What the window had sent belongs to graphics mode.
+  DropWindowEvents();
+  // Back to a cleared text screen, as the mode switch left it; a pipe or a
+  // file gets only the program's own bytes.
+  if (StdoutIsTerminal()) {
+    static const char kClear[] = "\x1b[H\x1b[2J";
+    WriteStdout(kClear, sizeof kClear - 1);
+  }
+  TerminalSetRaw(true);
+}
+
+void SdlHost::UpdateFrameInterval() {
+  int rate = 0;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
+  if (rate <= 0) {
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) rate = mode.refresh_rate;
+  }
+  if (rate <= 0) rate = 60;
+  frame_interval_us_ = static_cast<uint32_t>(1'000'000 / rate);
+}
+
+void SdlHost::ToggleFullscreen() {
+  bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint_all_ = true;
+}
+
+bool SdlHost::TakeSurface(PixelTarget& target) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    box_ = FitFrame(surface->w, surface->h);
+    repaint_all_ = true;
+  }
+  if (surface->format->format != surface_format_) {
+    surface_format_ = surface->format->format;
+    for (int i = 0; i < 16; ++i) {
+      const platform::Rgb& rgb = platform::kVgaPalette[i];
+      colors_.mapped[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+    }
+    repaint_all_ = true;
+  }
+  target.pixels = static_cast<uint8_t*>(surface->pixels);
+  target.pitch = surface->pitch;
+  target.width = surface->w;
+  target.height = surface->h;
+  target.bytes_per_pixel = surface->format->BytesPerPixel;
+  return true;
+}
+
+void SdlHost::RepaintAll() {
+  if (window_ == nullptr) return;
+  PixelTarget target;
+  if (!TakeSurface(target)) return;
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  target.pixels = static_cast<uint8_t*>(surface_->pixels);
+  if (framebuffer_ == nullptr) {
+    FillAll(colors_, target);
+  } else {
+    FillBorders(colors_, box_, target);
+    ConvertRect(framebuffer_, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, colors_, box_,
+                target);
+    DrawCursor(drawn_cursor_, colors_, box_, target);
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  SDL_UpdateWindowSurface(window_);
+  repaint_all_ = false;
+}
+
+void SdlHost::Present(const uint8_t* framebuffer, ScreenRect dirty, CursorState cursor) {
+  framebuffer_ = framebuffer;
+  if (window_ == nullptr) return;
+  PixelTarget target;
+  if (!TakeSurface(target)) return;
+  if (repaint_all_) {
+    drawn_cursor_ = cursor;
+    RepaintAll();
+    return;
+  }
+  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  target.pixels = static_cast<uint8_t*>(surface_->pixels);
+
+  // Up to three areas change: the frame's own, where the cursor was, where it is.
+  SDL_Rect rects[3];
+  int count = 0;
+  auto add = [&](ScreenRect area) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (ScaledRect(box_, target, area, x, y, w, h)) rects[count++] = SDL_Rect{x, y, w, h};
+  };
+  ScreenRect old_cursor = drawn_cursor_.visible ? CursorRect(drawn_cursor_) : ScreenRect{};
+  ScreenRect new_cursor = cursor.visible ? CursorRect(cursor) : ScreenRect{};
+  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
+  if (!dirty.Empty()) {
+    ConvertRect(framebuffer, dirty, colors_, box_, target);
+    add(dirty);
+  }
+  if (!old_cursor.Empty() && cursor_changed) {
+    // The pixels under the old place, from the framebuffer, never from the window.
+    ConvertRect(framebuffer, old_cursor, colors_, box_, target);
+    add(old_cursor);
+  }
+  // Drawn again over whatever was painted, so it stays on top.
+  if (!new_cursor.Empty() && (cursor_changed || count > 0)) {
+    DrawCursor(cursor, colors_, box_, target);
+    add(new_cursor);
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  drawn_cursor_ = cursor;
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects, count);
+}
+
+// Sound.
+
+void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
+  auto* self = static_cast<SdlHost*>(userdata);
+  self->mixer_.Render(reinterpret_cast<int16_t*>(stream), length / 2, self->NowUs());
+}
+
+bool SdlHost::OpenAudio() {
+  if (audio_tried_) return audio_device_ != 0;
+  audio_tried_ = true;
+  BlockSignalsInNewThreads(true);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    BlockSignalsInNewThreads(false);
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = 48000;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;  // about 10 ms: a click sounds when it is made
+  wanted.callback = AudioCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  audio_device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  BlockSignalsInNewThreads(false);
+  if (audio_device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // Still paused: the callback does not run yet.
+  mixer_.Configure(obtained.freq, obtained.samples);
+  SDL_PauseAudioDevice(audio_device_, 0);
+  return true;
+}
+
+void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
+  if (audio_device_ == 0) return;
+  SDL_LockAudioDevice(audio_device_);
+  mixer_.QueueTone(hz, time_us);
+  SDL_UnlockAudioDevice(audio_device_);
+}
+
+void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
+  if (audio_device_ == 0) return;
+  SDL_LockAudioDevice(audio_device_);
+  mixer_.StartSamples(samples, count, rate_hz);
+  SDL_UnlockAudioDevice(audio_device_);
+}
+
+bool SdlHost::SamplesPlaying() {
+  if (audio_device_ == 0) return false;
+  SDL_LockAudioDevice(audio_device_);
+  bool playing = mixer_.SamplesPlaying();
+  SDL_UnlockAudioDevice(audio_device_);
+  return playing;
+}
+
+bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
+  return WriteStdout(bytes, count);
+}
+
+void SdlHost::Shutdown(int /*exit_code*/) {
+  if (audio_device_ != 0) {
+    // The quit clip is heard to its end, but a stuck device keeps nobody.
+    uint64_t deadline = NowUs() + kShutdownClipWaitUs;
+    while (SamplesPlaying() && NowUs() < deadline && !InterruptPending()) {
+      InterruptibleSleep(10'000);
+    }
+    SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  SDL_Quit();
+  video_ready_ = false;
+  TerminalRestore();
+}
+
+}  // namespace host

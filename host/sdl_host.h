@@ -1,0 +1,95 @@
+// The desktop host: an SDL window drawn in software, SDL audio, and the
+// terminal the game was started from.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "host/audio_mix.h"
+#include "host/frame_convert.h"
+#include "platform/host.h"
+
+namespace host {
+
+class SdlHost final : public platform::Host {
+ public:
+  // Takes the terminal: signal handlers, raw keys. Call once, before the PC runs.
+  void Start();
+
+  uint64_t NowUs() override;
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
+  bool OpenWindow() override;
+  void CloseWindow() override;
+  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+               platform::CursorState cursor) override;
+  uint32_t FrameIntervalUs() override { return frame_interval_us_; }
+  bool OpenAudio() override;
+  void SpeakerTone(uint16_t hz, uint64_t time_us) override;
+  void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
+  bool SamplesPlaying() override;
+  bool ConsoleOut(const char* bytes, size_t count) override;
+  void Shutdown(int exit_code) override;
+
+ private:
+  static constexpr int kQueueSlots = 256;
+  static constexpr size_t kReadChunk = 64;
+
+  bool Queue(const platform::HostEvent& event);
+  bool Unqueue(platform::HostEvent& event);
+  int QueueFree() const { return kQueueSlots - queue_count_; }
+  void DropWindowEvents();
+
+  void PumpWindowEvents();
+  void TakeSdlEvent(const SDL_Event& event);
+  void TakeKeyDown(const SDL_KeyboardEvent& key);
+  void TakeText(const char* text);
+  void TakeWindowEvent(const SDL_WindowEvent& window_event);
+  void QueuePointer(platform::HostEventKind kind, int window_x, int window_y,
+                    platform::MouseButton button);
+  void QueueKey(uint8_t char_code, uint8_t scan_code);
+  void QueueSimple(platform::HostEventKind kind);
+  void QueueInitialPointer();
+  void ReadTerminal(uint64_t timeout_us);
+
+  // The window surface as it is now; false when there is none. Marks a full
+  // repaint when its size or format changed.
+  bool TakeSurface(PixelTarget& target);
+  void RepaintAll();
+  void ToggleFullscreen();
+  void UpdateFrameInterval();
+
+  static void AudioCallback(void* userdata, Uint8* stream, int length);
+
+  uint64_t start_ns_ = 0;
+
+  platform::HostEvent queue_[kQueueSlots] = {};
+  int queue_head_ = 0;
+  int queue_count_ = 0;
+  bool terminal_ended_ = false;
+
+  bool video_ready_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  int surface_width_ = 0;
+  int surface_height_ = 0;
+  uint32_t surface_format_ = 0;
+  bool repaint_all_ = true;
+  ColorTable colors_;
+  Letterbox box_;
+  const uint8_t* framebuffer_ = nullptr;  // the PC's, once it presented
+  platform::CursorState drawn_cursor_;    // the cursor as the window shows it
+  uint32_t frame_interval_us_ = 16'667;
+  uint32_t buttons_held_ = 0;
+
+  // Keys: the scan code of the last key pressed, for the text it types, and
+  // whether that key was taken whole, so that its text must not count again.
+  uint8_t text_scan_code_ = 0;
+  bool swallow_text_ = false;
+
+  bool audio_tried_ = false;
+  SDL_AudioDeviceID audio_device_ = 0;
+  AudioMixer mixer_;
+};
+
+}  // namespace host

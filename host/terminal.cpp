@@ -1,0 +1,251 @@
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+namespace host {
+namespace {
+
+bool started = false;
+bool input_is_terminal = false;
+termios original_settings{};
+// Raw mode is wanted now: after a stop (Ctrl-Z) and continue it is set again.
+volatile sig_atomic_t raw_wanted = 0;
+volatile sig_atomic_t raw_active = 0;
+// Lock-free, so that a handler on any thread may count.
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// The self-pipe: a signal handler writes a byte, so a wait in poll wakes.
+int wake_read_fd = -1;
+int wake_write_fd = -1;
+
+termios RawSettings() {
+  termios raw = original_settings;
+  // Keys one by one, no echo, nothing taken by the line editor or flow
+  // control; Ctrl-C still raises SIGINT, output is processed as before.
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Async-signal-safe: only tcsetattr and plain stores.
+void ApplyRaw() {
+  // From the background it would stop us (SIGTTOU) and take the shell's keys.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  termios raw = RawSettings();
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_active = 1;
+}
+
+void ApplyOriginal() {
+  if (!input_is_terminal || !raw_active) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &original_settings);
+  raw_active = 0;
+}
+
+void Wake() {
+  if (wake_write_fd < 0) return;
+  int saved = errno;
+  char byte = 1;
+  ssize_t ignored = write(wake_write_fd, &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (read(wake_read_fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void OnInterrupt(int) {
+  interrupts.fetch_add(1);
+  Wake();
+}
+
+// SIGTERM, SIGHUP, SIGQUIT, SIGABRT: the terminal back as it was, then the signal's
+// own end.
+void OnEndingSignal(int signal_number) {
+  ApplyOriginal();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait interrupted by a signal returns and looks again.
+  action.sa_flags = 0;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; on continuing, raw
+// again if the program was reading keys.
+void OnStop(int) {
+  int saved = errno;
+  ApplyOriginal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued here.
+  Install(SIGTSTP, OnStop);
+  if (raw_wanted) ApplyRaw();
+  errno = saved;
+}
+
+void RestoreAtExit() {
+  ApplyOriginal();
+}
+
+// A standard stream closed at the start keeps its number taken, so that no
+// pipe, socket or file opened later becomes it: writes to a closed standard
+// output still fail, and a closed standard input still reads as ended.
+void ReserveClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Read-only for standard output: a write to it fails as to a closed one.
+    int reserved = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (reserved >= 0 && reserved != fd) {
+      dup2(reserved, fd);
+      close(reserved);
+    }
+  }
+}
+
+}  // namespace
+
+void TerminalStart() {
+  if (started) return;
+  started = true;
+  ReserveClosedStandardStreams();
+  input_is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_settings) == 0;
+
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_fd = fds[0];
+    wake_write_fd = fds[1];
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Install(SIGINT, OnInterrupt);
+  Install(SIGTERM, OnEndingSignal);
+  Install(SIGHUP, OnEndingSignal);
+  Install(SIGQUIT, OnEndingSignal);
+  Install(SIGABRT, OnEndingSignal);
+  if (input_is_terminal) Install(SIGTSTP, OnStop);
+  std::atexit(RestoreAtExit);
+}
+
+void TerminalSetRaw(bool raw) {
+  raw_wanted = raw ? 1 : 0;
+  if (!input_is_terminal) return;
+  if (raw) {
+    ApplyRaw();
+  } else {
+    ApplyOriginal();
+  }
+}
+
+void TerminalRestore() {
+  raw_wanted = 0;
+  ApplyOriginal();
+}
+
+bool InterruptPending() {
+  return interrupts.load() != 0;
+}
+
+bool TakeInterrupt() {
+  int count = interrupts.load();
+  while (count > 0 && !interrupts.compare_exchange_weak(count, count - 1)) {
+  }
+  return count > 0;
+}
+
+void BlockSignalsInNewThreads(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    sigaddset(&set, signal_number);
+  }
+  pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* buffer,
+                                size_t capacity, size_t& got) {
+  got = 0;
+  if (InterruptPending()) return TerminalWaitResult::Interrupt;
+  pollfd fds[2] = {};
+  nfds_t count = 0;
+  int input_slot = -1;
+  if (wake_read_fd >= 0) {
+    fds[count].fd = wake_read_fd;
+    fds[count].events = POLLIN;
+    ++count;
+  }
+  if (read_input) {
+    input_slot = static_cast<int>(count);
+    fds[count].fd = STDIN_FILENO;
+    fds[count].events = POLLIN;
+    ++count;
+  }
+  timespec timeout{static_cast<time_t>(timeout_us / 1'000'000),
+                   static_cast<long>(timeout_us % 1'000'000) * 1000};
+  int ready = ppoll(fds, count, &timeout, nullptr);
+  // The wake bytes have done their work; the count tells what came.
+  if (ready > 0 && wake_read_fd >= 0 && (fds[0].revents & POLLIN)) DrainWake();
+  if (InterruptPending()) return TerminalWaitResult::Interrupt;
+  if (ready <= 0) return TerminalWaitResult::Timeout;  // EINTR counts as a short wait
+  if (input_slot < 0) return TerminalWaitResult::Timeout;
+  short input_events = fds[input_slot].revents;
+  if (input_events & POLLNVAL) return TerminalWaitResult::End;  // no standard input at all
+  if (input_events & (POLLIN | POLLHUP | POLLERR)) {
+    ssize_t n = read(STDIN_FILENO, buffer, capacity);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return TerminalWaitResult::Bytes;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return TerminalWaitResult::Timeout;
+    return TerminalWaitResult::End;
+  }
+  return TerminalWaitResult::Timeout;
+}
+
+void InterruptibleSleep(uint64_t timeout_us) {
+  if (InterruptPending()) return;
+  size_t got = 0;
+  TerminalWait(timeout_us, false, nullptr, 0, got);
+}
+
+bool StdoutIsTerminal() {
+  return isatty(STDOUT_FILENO) != 0;
+}
+
+bool WriteStdout(const char* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(STDOUT_FILENO, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace host

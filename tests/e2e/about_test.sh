@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The real game in a real window, played with the real pointer: the about
+# button opens the About box as the scripted host predicts, its OK button
+# closes it, and the window is then exactly what it was before (screenshots
+# compared whole, the pointer at the same place); the quit button then ends
+# the game with code 0 and the predicted bytes on standard output.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_start_xvfb
+
+# Screen pixel X Y is the window's 2 x 2 block at (2X, 2Y).
+point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
+click() {
+  point "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.3
+}
+
+# Beside the box and over neither panel button.
+off=(500 300)
+to_box=(move "${off[@]}" wait 300 move 495 370 wait 300 click 495 370)
+closed=("${to_box[@]}" wait 600 click 280 290 wait 300 move "${off[@]}")
+xdotool mousemove 5 1020
+e2e_expect before move "${off[@]}"
+e2e_expect open "${to_box[@]}"
+e2e_expect closed "${closed[@]}"
+e2e_expect quit "${closed[@]}" wait 300 move 495 430 wait 300 click 495 430
+export SDL_AUDIODRIVER=dummy  # a sound card answers: the box plays its clip
+e2e_start_game
+e2e_find_window
+
+point "${off[@]}"
+e2e_expect_frame "$E2E_TMP/before.shot.ppm" before 2
+
+click 495 370
+e2e_expect_frame "$E2E_TMP/open.shot.ppm" open 2
+
+click 280 290
+point "${off[@]}"
+e2e_expect_frame "$E2E_TMP/closed.shot.ppm" closed 2
+differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.shot.ppm" null: 2>&1 ||
+  true)
+[ "$differences" = 0 ] ||
+  e2e_fail "after the box the window differs from before it in $differences pixels"
+
+click 495 430
+e2e_wait_game 10
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after the quit button, not 0"
+[ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
+e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
+e2e_ends_with "$E2E_TMP/stdout" \
+  'Pulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n' \
+  "standard output"
+echo "PASS"

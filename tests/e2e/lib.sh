@@ -1,0 +1,222 @@
+# Shared by the end-to-end tests: a private X server, the real game started
+# from its folder with its standard output read through a pipe, its window
+# found, screenshots taken and compared with what the scripted host says the
+# window should show, and everything stopped again however the test ends.
+#
+# Use: source this file, then e2e_init "$@" (GAME_DIR BUILD_DIR, as ctest
+# passes them). Every e2e_* function fails the test with a message on error.
+
+set -euo pipefail
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+e2e_note() { echo "$*" >&2; }
+
+# GAME_DIR BUILD_DIR
+e2e_init() {
+  [ $# -ge 2 ] || e2e_fail "usage: $0 GAME_DIR BUILD_DIR"
+  GAME_DIR=$(cd "$1" && pwd)
+  BUILD_DIR=$(cd "$2" && pwd)
+  EXPECTED_TOOL=$BUILD_DIR/tests/e2e_expected
+  [ -x "$GAME_DIR/pulvaneta" ] || e2e_fail "no game at $GAME_DIR/pulvaneta"
+  [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the e2e_expected target"
+  local tool
+  for tool in Xvfb xdotool xwininfo import convert compare identify; do
+    command -v "$tool" >/dev/null ||
+      e2e_fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick)"
+  done
+  E2E_TMP=$(mktemp -d)
+  XVFB_PID=
+  GAME_PID=
+  READER_PID=
+  WINDOW=
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "$GAME_PID" "$READER_PID" "$XVFB_PID"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$E2E_TMP"
+}
+
+# An X server of its own on a free display, 1280 x 1024 at 24 bits, without a
+# window manager. Sets and exports DISPLAY.
+e2e_start_xvfb() {
+  : >"$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local number= _
+  for _ in $(seq 100); do
+    number=$(tr -dc 0-9 <"$E2E_TMP/display")
+    [ -n "$number" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { cat "$E2E_TMP/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
+  export DISPLAY=:$number
+}
+
+# Starts the game in its folder; its standard output goes through a pipe into
+# $E2E_TMP/stdout. STDIN_FILE: what it reads (default /dev/null). The
+# environment is the caller's.
+e2e_start_game() {
+  local input=${1:-/dev/null}
+  rm -f "$E2E_TMP/stdout.pipe"
+  mkfifo "$E2E_TMP/stdout.pipe"
+  cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
+  READER_PID=$!
+  (cd "$GAME_DIR" && exec ./pulvaneta) <"$input" >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
+  GAME_PID=$!
+}
+
+# Waits up to SECONDS for the game to end; sets GAME_RC.
+e2e_wait_game() {
+  local seconds=${1:-10} _
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$GAME_PID" 2>/dev/null; then
+    e2e_fail "the game did not end within $seconds s"
+  fi
+  GAME_RC=0
+  wait "$GAME_PID" || GAME_RC=$?
+  GAME_PID=
+  wait "$READER_PID" || true
+  READER_PID=
+}
+
+# Finds the game's window; sets WINDOW.
+e2e_find_window() {
+  WINDOW=$(timeout 10 xdotool search --sync --name '^Pulvaneta$' 2>/dev/null | head -1) || true
+  [ -n "$WINDOW" ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "no window named Pulvaneta"; }
+}
+
+# Sets WINDOW_WIDTH and WINDOW_HEIGHT: the window's client area.
+e2e_window_size() {
+  local info
+  info=$(xwininfo -id "$WINDOW")
+  WINDOW_WIDTH=$(sed -n 's/^ *Width: *\([0-9]*\).*/\1/p' <<<"$info")
+  WINDOW_HEIGHT=$(sed -n 's/^ *Height: *\([0-9]*\).*/\1/p' <<<"$info")
+}
+
+# Keys to the game's window. Without a window manager nobody gives it the
+# focus, so this does.
+e2e_keys() {
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  xdotool key --delay 50 "$@"
+}
+
+# The window's contents as a PPM file.
+e2e_screenshot() {
+  import -window "$WINDOW" -depth 8 "ppm:$1"
+}
+
+# What the scripted host says a run gives: NAME [--no-window] [--no-audio]
+# [STEP...] (see e2e_expected). Writes $E2E_TMP/NAME.ppm, .console, .info.
+e2e_expect() {
+  local name=$1
+  shift
+  (cd "$GAME_DIR" && "$EXPECTED_TOOL" "$E2E_TMP/$name" "$@") ||
+    e2e_fail "the expected run $name failed"
+}
+
+# The exit code that the expected run NAME gave ("running" if it went on).
+e2e_expected_exit() { sed -n 's/^exit //p' "$E2E_TMP/$1.info"; }
+
+# The cursor of the expected run NAME: sets CURSOR_X, CURSOR_Y, CURSOR_VISIBLE.
+e2e_expected_cursor() {
+  read -r _ CURSOR_X CURSOR_Y CURSOR_VISIBLE < <(grep '^cursor ' "$E2E_TMP/$1.info")
+}
+
+# Prints how many screen pixels of the screenshot SHOT differ from the
+# expected frame NAME, the cursor's box left out. The frame lies in SHOT at
+# SCALE with its top-left corner at OFFSET_X OFFSET_Y (default 0 0).
+e2e_frame_differences() {
+  local shot=$1 name=$2 scale=$3 offset_x=${4:-0} offset_y=${5:-0}
+  local mask=()
+  e2e_expected_cursor "$name"
+  if [ "$CURSOR_VISIBLE" = 1 ]; then
+    mask=(-fill black -draw "rectangle $CURSOR_X,$CURSOR_Y $((CURSOR_X + 10)),$((CURSOR_Y + 18))")
+  fi
+  local width=$((640 * scale)) height=$((480 * scale)) size
+  size=$(identify -format %wx%h "$shot")
+  if [ "${size%x*}" -lt $((offset_x + width)) ] || [ "${size#*x}" -lt $((offset_y + height)) ]; then
+    echo "a screenshot of $size"
+    return 0
+  fi
+  # Each screen pixel is a SCALE x SCALE block: one pixel of it stands for it.
+  convert "$shot" -crop "${width}x${height}+${offset_x}+${offset_y}" +repage \
+    -sample "640x480!" "${mask[@]}" "ppm:$E2E_TMP/seen.ppm"
+  convert "$E2E_TMP/$name.ppm" "${mask[@]}" "ppm:$E2E_TMP/wanted.ppm"
+  # compare writes the count on standard error, and fails when it is not 0.
+  compare -metric AE "$E2E_TMP/seen.ppm" "$E2E_TMP/wanted.ppm" null: 2>&1 || true
+}
+
+# Takes screenshots until the window shows the expected frame NAME (the
+# frame may not have arrived yet); the last one stays in SHOT. SCALE
+# [OFFSET_X OFFSET_Y] as for e2e_frame_differences.
+e2e_expect_frame() {
+  local shot=$1 differences= _
+  for _ in $(seq 30); do
+    e2e_screenshot "$shot"
+    differences=$(e2e_frame_differences "$@")
+    [ "$differences" = 0 ] && return 0
+    sleep 0.2
+  done
+  e2e_fail "the window differs from the expected frame $2 in $differences pixels"
+}
+
+# Fails unless everything of SHOT outside the frame (SCALE, OFFSET_X,
+# OFFSET_Y) is black.
+e2e_borders_black() {
+  local shot=$1 scale=$2 x=$3 y=$4 brightest
+  brightest=$(convert "$shot" -fill black \
+    -draw "rectangle $x,$y $((x + 640 * scale - 1)),$((y + 480 * scale - 1))" \
+    -format '%[max]' info:)
+  [ "$brightest" = 0 ] || e2e_fail "the borders are not black (brightest $brightest)"
+}
+
+# The colour of window pixel X Y of SHOT as "R,G,B".
+e2e_pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
+}
+
+# Fails unless FILE holds exactly the bytes of EXPECTED_FILE.
+e2e_same_bytes() {
+  local file=$1 wanted=$2 what=$3
+  if ! cmp -s "$file" "$wanted"; then
+    echo "--- $what, wanted:" >&2
+    od -c "$wanted" >&2
+    echo "--- got:" >&2
+    od -c "$file" >&2
+    e2e_fail "$what differs"
+  fi
+}
+
+# Fails unless FILE ends with the bytes of printf FORMAT.
+e2e_ends_with() {
+  local file=$1 format=$2 what=$3
+  printf "$format" >"$E2E_TMP/tail"
+  local length
+  length=$(stat -c %s "$E2E_TMP/tail")
+  tail -c "$length" "$file" | cmp -s - "$E2E_TMP/tail" || {
+    od -c "$file" >&2
+    e2e_fail "$what does not end as it should"
+  }
+}
+
+# The game's peak resident memory in KiB, while it runs.
+e2e_peak_rss_kib() {
+  sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status"
+}

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "host/frame_convert.h"
+
+using host::ColorTable;
+using host::CursorPixel;
+using host::kCursorHeight;
+using host::kCursorWidth;
+using host::Letterbox;
+using host::PixelTarget;
+using platform::CursorState;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using platform::ScreenRect;
+
+namespace {
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+// Colours that tell the palette entries apart in every byte.
+ColorTable TestColors() {
+  ColorTable colors;
+  for (uint32_t i = 0; i < 16; ++i) colors.mapped[i] = 0x01020304u * (i + 1);
+  return colors;
+}
+
+// A framebuffer whose every pixel tells where it is.
+std::vector<uint8_t> PatternFrame() {
+  std::vector<uint8_t> frame(kScreenWidth * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) frame[y * kScreenWidth + x] = (x * 7 + y * 3) % 16;
+  }
+  return frame;
+}
+
+// A window's pixels, every one untouched at first.
+struct Window {
+  int width, height, bytes_per_pixel;
+  std::vector<uint8_t> bytes;
+  PixelTarget target;
+
+  Window(int w, int h, int bpp) : width(w), height(h), bytes_per_pixel(bpp) {
+    int pitch = w * bpp + 12;  // rows padded, as surfaces may be
+    bytes.resize(static_cast<size_t>(pitch) * h);
+    target = PixelTarget{bytes.data(), pitch, w, h, bpp};
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) Store(x, y, kUntouched);
+    }
+  }
+  uint32_t Mask() const { return bytes_per_pixel == 4 ? ~0u : (1u << (8 * bytes_per_pixel)) - 1; }
+  void Store(int x, int y, uint32_t value) {
+    std::memcpy(&bytes[y * target.pitch + x * bytes_per_pixel], &value, bytes_per_pixel);
+  }
+  uint32_t At(int x, int y) const {
+    uint32_t value = 0;
+    std::memcpy(&value, &bytes[y * target.pitch + x * bytes_per_pixel], bytes_per_pixel);
+    return value;
+  }
+};
+
+TEST(FrameConvert, FittingScale) {
+  struct Case {
+    int width, height, scale;
+  } cases[] = {
+      {640, 480, 1},   {1280, 1024, 2}, {1280, 959, 1}, {1920, 1080, 2},
+      {2560, 1440, 3}, {3840, 2160, 4}, {300, 200, 1},  {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::FittingScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+  }
+}
+
+TEST(FrameConvert, FrameIsCentred) {
+  Letterbox box = host::FitFrame(1920, 1080);
+  EXPECT_EQ(box.scale, 2);
+  EXPECT_EQ(box.offset_x, 320);
+  EXPECT_EQ(box.offset_y, 60);
+  box = host::FitFrame(600, 400);  // smaller than the frame: it overhangs evenly
+  EXPECT_EQ(box.scale, 1);
+  EXPECT_EQ(box.offset_x, -20);
+  EXPECT_EQ(box.offset_y, -40);
+}
+
+TEST(FrameConvert, WindowToScreen) {
+  Letterbox box{2, 320, 60};
+  struct Case {
+    int wx, wy, sx, sy;
+  } cases[] = {
+      {320, 60, 0, 0},       {321, 61, 0, 0},      {322, 63, 1, 1}, {1599, 1019, 639, 479},
+      {319, 59, 0, 0},       {0, 0, 0, 0},         {-50, -7, 0, 0}, {1600, 1020, 639, 479},
+      {5000, 300, 639, 120}, {960, 540, 320, 240},
+  };
+  for (const Case& c : cases) {
+    int16_t x = -1, y = -1;
+    host::WindowToScreen(box, c.wx, c.wy, x, y);
+    EXPECT_EQ(x, c.sx) << c.wx << "," << c.wy;
+    EXPECT_EQ(y, c.sy) << c.wx << "," << c.wy;
+  }
+}
+
+struct Layout {
+  int width, height, bytes_per_pixel;
+};
+
+class ConvertFull : public testing::TestWithParam<Layout> {};
+
+// The whole frame: every window pixel inside it has the colour of its screen
+// pixel, and the borders are left to FillBorders, which paints them black.
+TEST_P(ConvertFull, EveryPixelAndTheBorders) {
+  const Layout layout = GetParam();
+  Window window(layout.width, layout.height, layout.bytes_per_pixel);
+  ColorTable colors = TestColors();
+  std::vector<uint8_t> frame = PatternFrame();
+  Letterbox box = host::FitFrame(layout.width, layout.height);
+  host::ConvertRect(frame.data(), ScreenRect{0, 0, 639, 479}, colors, box, window.target);
+  auto inside = [&](int x, int y) {
+    return x >= box.offset_x && y >= box.offset_y && x < box.offset_x + kScreenWidth * box.scale &&
+           y < box.offset_y + kScreenHeight * box.scale;
+  };
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      if (inside(x, y)) {
+        int sx = (x - box.offset_x) / box.scale;
+        int sy = (y - box.offset_y) / box.scale;
+        ASSERT_EQ(window.At(x, y), colors.mapped[frame[sy * kScreenWidth + sx]] & window.Mask())
+            << x << "," << y;
+      } else {
+        ASSERT_EQ(window.At(x, y), kUntouched & window.Mask()) << x << "," << y;
+      }
+    }
+  }
+  host::FillBorders(colors, box, window.target);
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      if (!inside(x, y)) {
+        ASSERT_EQ(window.At(x, y), colors.mapped[0] & window.Mask());
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ConvertFull,
+                         testing::Values(Layout{640, 480, 4}, Layout{1280, 960, 4},
+                                         Layout{1925, 1203, 4}, Layout{1283, 970, 2},
+                                         Layout{1300, 1000, 3}, Layout{600, 400, 4},
+                                         Layout{645, 470, 1}));
+
+// Only the changed rectangle is written.
+TEST(FrameConvert, OnlyTheRectangle) {
+  Window window(1300, 1000, 4);
+  ColorTable colors = TestColors();
+  std::vector<uint8_t> frame = PatternFrame();
+  Letterbox box = host::FitFrame(1300, 1000);  // scale 2 at (10, 20)
+  ScreenRect rect{100, 200, 102, 205};
+  host::ConvertRect(frame.data(), rect, colors, box, window.target);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(host::ScaledRect(box, window.target, rect, x, y, w, h));
+  EXPECT_EQ(x, 10 + 200);
+  EXPECT_EQ(y, 20 + 400);
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 12);
+  int written = 0;
+  for (int wy = 0; wy < 1000; ++wy) {
+    for (int wx = 0; wx < 1300; ++wx) {
+      bool in_rect = wx >= x && wx < x + w && wy >= y && wy < y + h;
+      if (window.At(wx, wy) != kUntouched) {
+        ASSERT_TRUE(in_rect) << wx << "," << wy;
+        ++written;
+      }
+    }
+  }
+  EXPECT_EQ(written, w * h);
+}
+
+TEST(FrameConvert, RectanglesClipToScreenAndWindow) {
+  Window window(600, 400, 4);
+  Letterbox box = host::FitFrame(600, 400);
+  int x = 0, y = 0, w = 0, h = 0;
+  // Off the screen entirely, or only in the part of the frame the window cuts off.
+  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{700, 0, 800, 10}, x, y, w, h));
+  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{0, 0, 19, 479}, x, y, w, h));
+  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{}, x, y, w, h));
+  ASSERT_TRUE(host::ScaledRect(box, window.target, ScreenRect{-5, 30, 30, 1000}, x, y, w, h));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 11);   // screen columns 20 to 30
+  EXPECT_EQ(h, 400);  // rows 40 to 439
+}
+
+// Every body pixel of the arrow is enclosed: its neighbours are body or
+// outline, so it reads on any background. The tip is the hotspot.
+TEST(FrameConvert, CursorIsOutlined) {
+  EXPECT_EQ(CursorPixel(0, 0), 1);
+  int body = 0;
+  for (int row = 0; row < kCursorHeight; ++row) {
+    for (int column = 0; column < kCursorWidth; ++column) {
+      if (CursorPixel(column, row) != 2) continue;
+      ++body;
+      EXPECT_NE(CursorPixel(column - 1, row), 0) << column << "," << row;
+      EXPECT_NE(CursorPixel(column + 1, row), 0) << column << "," << row;
+      EXPECT_NE(CursorPixel(column, row - 1), 0) << column << "," << row;
+      EXPECT_NE(CursorPixel(column, row + 1), 0) << column << "," << row;
+    }
+  }
+  EXPECT_GT(body, 40);
+  // No row of the box is left empty: the shape fills its size.
+  for (int row = 0; row < kCursorHeight; ++row) {
+    int shown = 0;
+    for (int column = 0; column < kCursorWidth; ++column) shown += CursorPixel(column, row) != 0;
+    EXPECT_GT(shown, 0) << "row " << row;
+  }
+}
+
+TEST(FrameConvert, CursorDrawnScaledAndClipped) {
+  struct Case {
+    int16_t x, y;
+  } cases[] = {{100, 50}, {635, 475}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Window window(1300, 1000, 4);
+    ColorTable colors = TestColors();
+    Letterbox box = host::FitFrame(1300, 1000);
+    CursorState cursor{true, c.x, c.y};
+    host::DrawCursor(cursor, colors, box, window.target);
+    for (int wy = 0; wy < 1000; ++wy) {
+      for (int wx = 0; wx < 1300; ++wx) {
+        int sx = (wx - box.offset_x) / box.scale, sy = (wy - box.offset_y) / box.scale;
+        bool on_screen =
+            wx >= box.offset_x && wy >= box.offset_y && sx < kScreenWidth && sy < kScreenHeight;
+        int pixel = on_screen ? CursorPixel(sx - c.x, sy - c.y) : 0;
+        uint32_t wanted = pixel == 1   ? colors.mapped[0]
+                          : pixel == 2 ? colors.mapped[15]
+                                       : kUntouched;
+        ASSERT_EQ(window.At(wx, wy), wanted) << wx << "," << wy;
+      }
+    }
+    ScreenRect rect = host::CursorRect(cursor);
+    EXPECT_EQ(rect.x1, c.x);
+    EXPECT_EQ(rect.x2, std::min(c.x + kCursorWidth - 1, 639));
+    EXPECT_EQ(rect.y2, std::min(c.y + kCursorHeight - 1, 479));
+  }
+}
+
+TEST(FrameConvert, HiddenCursorDrawsNothing) {
+  Window window(640, 480, 4);
+  host::DrawCursor(CursorState{false, 10, 10}, TestColors(), host::FitFrame(640, 480),
+                   window.target);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(window.At(x, y), kUntouched);
+  }
+}
+
+}  // namespace
