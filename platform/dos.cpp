@@ -53,6 +53,10 @@ constexpr int kPollsPerPass = 4;
 int polls_since_key_read = kPollsPerPass;
 
 bool break_pending = false;
+// Polls since the pending break came: a pass's worth go on without waiting,
+// so that the main loop reaches the keyboard at once; a loop that reads no
+// keys then waits as ever instead of spinning until it ends.
+int polls_since_break = 0;
 bool terminal_ended = false;
 TerminalKeyDecoder terminal_decoder;
 
@@ -139,6 +143,7 @@ void TakeHostEvent(const HostEvent& event) {
       break;
     case HostEventKind::Break:
       break_pending = true;
+      polls_since_break = 0;
       break;
     case HostEventKind::CloseRequested:
       // The window's close button ends the program at once, from any loop.
@@ -220,7 +225,10 @@ void SetHost(Host* host) { the_host = host; }
 
 Host& TheHost() { return *the_host; }
 
-void RequestBreak() { break_pending = true; }
+void RequestBreak() {
+  break_pending = true;
+  polls_since_break = 0;
+}
 
 bool BreakPending() { return break_pending; }
 
@@ -232,7 +240,9 @@ void Poll(bool /*unused*/) {
   // that reads no keys still waits, whatever the buffer holds.
   bool keys_settled = polls_since_key_read >= kPollsPerPass;
   if (!keys_settled) ++polls_since_key_read;
-  if (!any && MouseSettled() && keys_settled && !break_pending) {
+  bool break_fresh = break_pending && polls_since_break < kPollsPerPass;
+  if (break_fresh) ++polls_since_break;
+  if (!any && MouseSettled() && keys_settled && !break_fresh) {
     uint32_t wait = WaitBound(present_wait);
     HostEvent event;
     if (TheHost().WaitEvent(event, wait)) {
@@ -302,6 +312,7 @@ void ResetDos() {
   pending_scan_code = 0;
   polls_since_key_read = kPollsPerPass;
   break_pending = false;
+  polls_since_break = 0;
   terminal_ended = false;
   terminal_decoder = TerminalKeyDecoder{};
   last_present_us = 0;

@@ -1,8 +1,10 @@
 // Long random streams of window input through the whole program: whatever
 // arrives, the board stays a permutation of its cells, every accepted move is
-// counted and clicked once, and the cursor's hides and shows stay paired.
+// counted and clicked once, the cursor's hides and shows stay paired, and the
+// window shows what was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -10,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "tests/scripted_host.h"
@@ -106,6 +109,10 @@ TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
     EXPECT_EQ(MoveCount, ClicksHeard(host));
     // The main loop ended with the cursor shown once: every hide had its show.
     EXPECT_TRUE(platform::MouseCursor().visible);
+    // Every change reached the window: the frames shown only where the
+    // framebuffer changed add up to the framebuffer.
+    const uint8_t* framebuffer = platform::Framebuffer();
+    EXPECT_TRUE(std::equal(host.presented.begin(), host.presented.end(), framebuffer));
   }
 }
 

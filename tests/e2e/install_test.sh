@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix: the game folder, the launcher, the
+# desktop entry with its icon and the licences where a Linux desktop looks
+# for them. With every installed file read-only, a user without privileges,
+# in a home of their own and another current folder, starts the game through
+# the launcher: the window opens and Escape ends it with code 0 and the exit
+# lines. The install manifest then removes every file again.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+command -v setpriv >/dev/null || e2e_fail "setpriv is missing (package util-linux)"
+
+# The build's own manifest (of an install of its user's) is put back as it was.
+manifest=$BUILD_DIR/install_manifest.txt
+[ ! -f "$manifest" ] || cp -p "$manifest" "$E2E_TMP/manifest.saved"
+restore_manifest() {
+  if [ -f "$E2E_TMP/manifest.saved" ]; then
+    cp -p "$E2E_TMP/manifest.saved" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+}
+prefix=$E2E_TMP/prefix
+trap 'chmod -R u+w "$prefix" 2>/dev/null || true; restore_manifest; e2e_cleanup' EXIT
+
+cmake --install "$BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" ||
+  { cat "$E2E_TMP/install.log" >&2; e2e_fail "cmake --install failed"; }
+cp "$manifest" "$E2E_TMP/manifest"
+restore_manifest
+
+for file in bin/pulvaneta share/applications/pulvaneta.desktop \
+  share/icons/hicolor/scalable/apps/pulvaneta.svg share/doc/pulvaneta/LICENSE \
+  share/doc/pulvaneta/HERSHEY-FONTS.txt; do
+  [ -f "$prefix/$file" ] || e2e_fail "$file is not installed"
+done
+[ -x "$prefix/bin/pulvaneta" ] || e2e_fail "the launcher is not executable"
+game_folder=$(dirname "$(find "$prefix" -path '*/pulvaneta/pulvaneta' -type f | head -1)")
+[ -d "$game_folder" ] || e2e_fail "no game folder"
+for file in pulvaneta tuk.wav zvuk.wav triplex.jhf small.jhf sans.jhf script.jhf; do
+  [ -f "$game_folder/$file" ] || e2e_fail "$file is not in the game folder"
+done
+[ -x "$game_folder/pulvaneta" ] || e2e_fail "the game is not executable"
+
+desktop=$prefix/share/applications/pulvaneta.desktop
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || e2e_fail "the desktop entry does not validate"
+else
+  e2e_note "desktop-file-validate is missing (package desktop-file-utils): checking keys only"
+fi
+[ "$(head -1 "$desktop")" = "[Desktop Entry]" ] || e2e_fail "the desktop entry has no group header"
+for key in Type=Application Name=Pulvaneta Exec=pulvaneta Icon=pulvaneta Terminal=false; do
+  grep -qx "$key" "$desktop" || e2e_fail "the desktop entry lacks $key"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pulvaneta.svg" ||
+  e2e_fail "the icon is no SVG"
+
+# Installed files are read-only; the user is nobody when we are root.
+chmod -R a-w "$prefix"
+chmod a+rx "$E2E_TMP"
+home=$E2E_TMP/home
+mkdir -m 777 "$home"
+as_user=()
+[ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+
+e2e_start_xvfb
+xdotool mousemove 5 1020
+mkfifo "$E2E_TMP/stdout.pipe"
+cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
+READER_PID=$!
+(cd / && HOME=$home SDL_AUDIODRIVER=dummy exec "${as_user[@]}" "$prefix/bin/pulvaneta") \
+  </dev/null >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
+GAME_PID=$!
+e2e_find_window
+e2e_keys Escape
+e2e_wait_game 10
+[ "$GAME_RC" = 0 ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "exit code $GAME_RC, not 0"; }
+printf ' Zvukova karta bola uspesne zavedena.\r\nPulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n' \
+  >"$E2E_TMP/wanted"
+e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "standard output"
+[ -z "$(ls -A "$home")" ] || e2e_fail "the game wrote into the home folder: $(ls -A "$home")"
+
+# Uninstalling, as the README says: every file in the manifest removed.
+chmod -R u+w "$prefix"
+xargs rm -f <"$E2E_TMP/manifest"
+left=$(find "$prefix" -type f -o -type l)
+[ -z "$left" ] || e2e_fail "left after uninstalling: $left"
+echo "PASS"

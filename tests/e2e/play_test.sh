@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A move played with the real pointer in the real window: a click on tile 88,
+# in the extra cell, slides it left into the hole, leaves the extra cell black
+# and counts 1, as the scripted host predicts pixel for pixel; the game then
+# idles without burning the CPU, and Escape ends it with code 0 and the
+# predicted bytes on standard output.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/pty_lib.sh"
+e2e_init "$@"
+e2e_start_xvfb
+
+# Screen pixel X Y is the window's 2 x 2 block at (2X, 2Y).
+scale=2
+point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale + 1)); }
+
+xdotool mousemove 5 1020
+e2e_expect start
+e2e_expect moved wait 300 click 350 430
+e2e_expect quit wait 300 click 350 430 wait 300 escape
+export SDL_AUDIODRIVER=dummy
+e2e_start_game
+e2e_find_window
+e2e_window_size
+[ "$WINDOW_WIDTH" = $((640 * scale)) ] || e2e_fail "the window is $WINDOW_WIDTH wide, not scale $scale"
+e2e_expect_frame "$E2E_TMP/start.shot.ppm" start $scale
+
+# The prediction itself shows the move where it should: tile 88's face in
+# the hole's cell (290, 410), the extra cell (330, 410) black, the counter
+# after "Posuny: " changed.
+light_blue=85,85,255
+[ "$(e2e_pixel "$E2E_TMP/start.ppm" 366 446)" = $light_blue ] || e2e_fail "no tile 88 at the start"
+[ "$(e2e_pixel "$E2E_TMP/start.ppm" 326 446)" = 0,0,0 ] || e2e_fail "no hole at the start"
+[ "$(e2e_pixel "$E2E_TMP/moved.ppm" 326 446)" = $light_blue ] || e2e_fail "the tile is not in the hole"
+[ "$(e2e_pixel "$E2E_TMP/moved.ppm" 366 446)" = 0,0,0 ] || e2e_fail "the extra cell is not black"
+counter_changes=$(compare -metric AE -extract 80x30+500+40 "$E2E_TMP/start.ppm" "$E2E_TMP/moved.ppm" \
+  null: 2>&1 || true)
+[ "$counter_changes" -gt 0 ] || e2e_fail "the counter at (500, 40) did not change"
+
+point 350 430
+sleep 0.3
+xdotool click 1
+e2e_expect_frame "$E2E_TMP/moved.shot.ppm" moved $scale
+
+# Still, after the move: a few seconds of idling cost below 1 % of a core.
+sleep 1
+share=$(cpu_share_over 3)
+e2e_note "CPU while idle: $((share / 100)).$(printf %02d $((share % 100))) % of a core"
+[ "$share" -lt 100 ] || e2e_fail "the idle game used $share/100 % of a core"
+
+e2e_keys Escape
+e2e_wait_game 10
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after Escape, not 0"
+[ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
+e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
+echo "PASS"

@@ -1,0 +1,95 @@
+# shellcheck shell=bash
+# The game on a terminal of its own, for the end-to-end tests that need one:
+# started from its folder as a shell starts a command in the foreground, keys
+# typed on that terminal, and after the end its exit code and whether the
+# terminal's modes are as before the start. Source after lib.sh, after
+# e2e_init.
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+PTY_RUNS=0
+
+# Starts the game on a new terminal: STDOUT is terminal (default), closed, or
+# a file. Sets GAME_PID, PTY_STATE; extra arguments are the command (default
+# ./pulvaneta, in GAME_DIR).
+pty_start() {
+  local stdout=${1:-terminal}
+  shift || true
+  [ $# -gt 0 ] || set -- ./pulvaneta
+  PTY_RUNS=$((PTY_RUNS + 1))
+  PTY_STATE=$E2E_TMP/pty.$PTY_RUNS
+  mkdir -p "$PTY_STATE"
+  (cd "$GAME_DIR" && exec python3 "$E2E_DIR/pty_run.py" "$PTY_STATE" --stdout "$stdout" -- "$@") &
+  # lib.sh stops it at the end, whatever happens.
+  READER_PID=$!
+  local _
+  for _ in $(seq 100); do
+    [ -f "$PTY_STATE/pid" ] && break
+    sleep 0.05
+  done
+  [ -f "$PTY_STATE/pid" ] || e2e_fail "the game did not start on its terminal"
+  GAME_PID=$(cat "$PTY_STATE/pid")
+}
+
+# Types the bytes of printf FORMAT on the game's terminal.
+pty_type() {
+  # shellcheck disable=SC2059
+  printf "$1" >"$PTY_STATE/input"
+}
+
+# Waits up to SECONDS for the game to end; sets GAME_RC.
+pty_wait() {
+  local seconds=${1:-10} _
+  for _ in $(seq $((seconds * 20))); do
+    [ -f "$PTY_STATE/rc" ] && break
+    sleep 0.05
+  done
+  [ -f "$PTY_STATE/rc" ] || e2e_fail "the game did not end within $seconds s"
+  GAME_RC=$(cat "$PTY_STATE/rc")
+  GAME_PID=
+  wait "$READER_PID" || true
+  READER_PID=
+}
+
+# Fails unless the terminal's modes are as they were before the game started.
+pty_modes_restored() {
+  local modes
+  modes=$(cat "$PTY_STATE/modes")
+  [ "$modes" = restored ] || e2e_fail "$1: the terminal was left changed: $modes"
+}
+
+# The terminal's modes while the game runs, from the terminal's side: "raw"
+# when keys come one by one without echo, else "cooked".
+pty_modes_now() {
+  local settings
+  settings=$(stty -a <"/proc/$GAME_PID/fd/0")
+  if grep -qw -- -icanon <<<"$settings" && grep -qw -- -echo <<<"$settings"; then
+    echo raw
+  else
+    echo cooked
+  fi
+}
+
+# Fails unless the transcript ends with the bytes of printf FORMAT (a line end
+# written by the game shows as CR CR LF: the terminal adds a CR to each LF).
+pty_transcript_ends_with() {
+  e2e_ends_with "$PTY_STATE/transcript" "$1" "$2"
+}
+
+# The CPU time in nanoseconds that all threads of the game have used.
+cpu_ns() {
+  local total=0 task value
+  for task in /proc/"$GAME_PID"/task/*; do
+    value=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
+    total=$((total + value))
+  done
+  echo "$total"
+}
+
+# The game's CPU share over SECONDS, in hundredths of a per cent of one core.
+cpu_share_over() {
+  local seconds=$1 before after
+  before=$(cpu_ns)
+  sleep "$seconds"
+  after=$(cpu_ns)
+  echo $(((after - before) / (seconds * 100000)))
+}

@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""Measures the real game in a private X server (Xvfb) and prints one table of
+medians, together with the medians of a Google Benchmark JSON report.
+
+  measure.py GAME_DIR [--bench-json FILE] [--runs N] [--seconds S]
+
+What it measures, each with the limit it is held to:
+  - exec to window mapped (median of N starts) and to the first frame shown;
+  - CPU with the pointer still for S seconds: in the main loop, with a push
+    button highlighted, with the About box open, and while a release is
+    awaited (the left button held on a tile);
+  - CPU while the pointer moves for S seconds over the board and the buttons;
+  - release to the move shown in the window, and the CPU of one move;
+  - peak resident memory.
+CPU is the time all threads of the game spent on a processor
+(/proc/PID/task/*/schedstat, in nanoseconds), as a share of one core.
+Everything is measured twice: with a sound output (SDL's dummy audio driver,
+whose thread wakes as a real device's does), and without one (the start-up
+prompt answered P through a pipe: PC-speaker mode with no audio thread).
+Exit status: 0 when every limit is kept, 1 when one is not, 2 on a failure.
+"""
+
+import argparse
+import json
+import math
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xtool  # noqa: E402
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 640, 480
+# Screen points of the game: a tile away from the hole, the two push buttons,
+# a spot inside the About box away from its OK button, the OK button.
+ON_A_TILE = (150, 150)
+QUIT_BUTTON = (495, 430)
+ABOUT_BUTTON = (495, 370)
+INSIDE_ABOUT_BOX = (200, 150)
+OK_BUTTON = (280, 290)
+# Tile 88 starts in the extra cell, the hole on its left: clicks on it move it
+# back and forth between these two cells.
+EXTRA_CELL = (330, 410)
+HOLE_CELL = (290, 410)
+POINTER_RATE_HZ = 125  # a common mouse's report rate
+
+
+class Failure(Exception):
+    pass
+
+
+def cpu_ns(pid):
+    """CPU time of all the game's threads, and of SDL's audio threads."""
+    total = audio = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError as error:
+        raise Failure(f"the game is gone: {error}") from error
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                spent = int(stat.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                is_audio = comm.read().startswith("SDLAudio")
+        except (OSError, ValueError, IndexError):
+            continue  # a thread that has just ended
+        total += spent
+        audio += spent if is_audio else 0
+    return total, audio
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise Failure("no VmHWM")
+
+
+class Xvfb:
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=[write_fd], stdout=self.log, stderr=self.log)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise Failure("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Game:
+    """One run of the game in its folder, with its window found."""
+
+    def __init__(self, game_dir, display, output, sound):
+        self.display = display
+        display.watch_maps()
+        environment = dict(os.environ, SDL_AUDIODRIVER="dummy" if sound else "no-such-driver")
+        self.started_ns = time.monotonic_ns()
+        self.process = subprocess.Popen(["./pulvaneta"], cwd=game_dir, env=environment,
+                                        stdin=subprocess.DEVNULL if sound else subprocess.PIPE,
+                                        stdout=output, stderr=subprocess.DEVNULL)
+        if not sound:
+            # The answer waits in the pipe when the prompt comes; the pipe
+            # stays open, as a terminal would.
+            self.process.stdin.write(b"p")
+            self.process.stdin.flush()
+        mapped = display.wait_for_map("Pulvaneta", 10)
+        if mapped is None:
+            self.kill()
+            raise Failure("the game's window was not mapped within 10 s")
+        self.window, self.mapped_ns = mapped
+        size = display.size(self.window)
+        self.scale = max(1, min(size[0] // SCREEN_WIDTH, size[1] // SCREEN_HEIGHT))
+        self.offset = ((size[0] - SCREEN_WIDTH * self.scale) // 2,
+                       (size[1] - SCREEN_HEIGHT * self.scale) // 2)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def window_point(self, point):
+        """The middle of screen pixel point's block in the window."""
+        return (self.offset[0] + point[0] * self.scale + self.scale // 2,
+                self.offset[1] + point[1] * self.scale + self.scale // 2)
+
+    def move(self, point):
+        origin = self.display.origin(self.window)
+        x, y = self.window_point(point)
+        self.display.move_pointer(origin[0] + x, origin[1] + y)
+
+    def pixel(self, point):
+        x, y = self.window_point(point)
+        return self.display.pixel(self.window, x, y)
+
+    def wait_for_pixel(self, point, test, timeout_s):
+        """Polls a pixel until test holds; gives the monotonic ns it did, or None."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            value = self.pixel(point)
+            if value is not None and test(value):
+                return time.monotonic_ns()
+        return None
+
+    def click(self, point, hold_s=0.05):
+        self.move(point)
+        time.sleep(0.02)
+        self.display.button(True)
+        time.sleep(hold_s)
+        self.display.button(False)
+
+    def quit(self):
+        self.display.focus(self.window)
+        self.display.key("Escape")
+        try:
+            code = self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise Failure("the game did not end within 10 s of Escape")
+        if self.process.stdin is not None:
+            self.process.stdin.close()
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        if self.process.stdin is not None:
+            self.process.stdin.close()
+
+
+def share_of_core(game, seconds, during=None):
+    """CPU share of one core, in percent, over seconds, of the whole game and
+    of its audio thread; during(t) is called every step with the time
+    elapsed, for input while it is measured."""
+    start_cpu, start = cpu_ns(game.pid), time.monotonic()
+    if during is None:
+        time.sleep(seconds)
+    else:
+        step = 1.0 / POINTER_RATE_HZ
+        next_at = start
+        while True:
+            elapsed = time.monotonic() - start
+            if elapsed >= seconds:
+                break
+            during(elapsed)
+            next_at += step
+            pause = next_at - time.monotonic()
+            if pause > 0:
+                time.sleep(pause)
+    end_cpu, wall_ns = cpu_ns(game.pid), (time.monotonic() - start) * 1e9
+    return tuple(100.0 * (end - begin) / wall_ns for begin, end in zip(start_cpu, end_cpu))
+
+
+def sweep(elapsed):
+    """A path over the board and the buttons, back and forth, never still."""
+    x = 20 + 550 * (0.5 - 0.5 * math.cos(2 * math.pi * elapsed / 2.0))
+    y = 20 + 430 * (0.5 - 0.5 * math.cos(2 * math.pi * elapsed / 3.3))
+    return int(x), int(y)
+
+
+def measure_starts(game_dir, display, runs, output, sound):
+    mapped, shown = [], []
+    for _ in range(runs):
+        # The pointer out of the window, as when the game is started from a menu.
+        display.move_pointer(5, 1020)
+        game = Game(game_dir, display, output, sound)
+        mapped.append((game.mapped_ns - game.started_ns) / 1e6)
+        first_tile_face = (46, 46)
+        at = game.wait_for_pixel(first_tile_face, lambda value: value != 0, 5)
+        if at is None:
+            game.kill()
+            raise Failure("the board was not shown within 5 s of the window")
+        shown.append((at - game.started_ns) / 1e6)
+        code = game.quit()
+        if code != 0:
+            raise Failure(f"exit code {code} after Escape")
+    return statistics.median(mapped), statistics.median(shown)
+
+
+def measure_play(game_dir, display, seconds, output, sound):
+    results = {}
+    game = Game(game_dir, display, output, sound)
+    try:
+        settle = 1.0
+        game.move(ON_A_TILE)
+        time.sleep(settle)
+        results["idle_main"], results["idle_audio"] = share_of_core(game, seconds)
+
+        game.move(QUIT_BUTTON)
+        time.sleep(settle)
+        results["idle_button"] = share_of_core(game, seconds)[0]
+
+        game.click(ABOUT_BUTTON)
+        time.sleep(0.2)
+        game.move(INSIDE_ABOUT_BOX)
+        time.sleep(settle)
+        results["idle_about"] = share_of_core(game, seconds)[0]
+        game.click(OK_BUTTON)
+        time.sleep(0.1)
+        game.move(ON_A_TILE)
+        time.sleep(settle)
+
+        game.display.button(True)
+        time.sleep(settle)
+        results["idle_held"] = share_of_core(game, seconds)[0]
+        game.display.button(False)
+        time.sleep(settle)
+
+        results["moving"] = share_of_core(game, seconds, lambda t: game.move(sweep(t)))[0]
+        game.move(ON_A_TILE)
+        time.sleep(settle)
+
+        latencies = []
+        moves = 20
+        idle_rate = results["idle_main"] / 100.0
+        start_cpu, start = cpu_ns(game.pid)[0], time.monotonic()
+        for i in range(moves):
+            source, target = (EXTRA_CELL, HOLE_CELL) if i % 2 == 0 else (HOLE_CELL, EXTRA_CELL)
+            face_corner = (target[0] + 36, target[1] + 36)
+            if game.pixel(face_corner) != 0:
+                raise Failure(f"move {i + 1}: the cell it should move into is not empty")
+            game.move((source[0] + 20, source[1] + 20))
+            time.sleep(0.05)
+            game.display.button(True)
+            time.sleep(0.05)
+            game.display.button(False)
+            released = time.monotonic_ns()
+            shown = game.wait_for_pixel(face_corner, lambda value: value != 0, 2)
+            if shown is None:
+                raise Failure(f"move {i + 1} was not shown within 2 s")
+            latencies.append((shown - released) / 1e6)
+            time.sleep(0.1)
+        spent = (cpu_ns(game.pid)[0] - start_cpu) / 1e9
+        spent -= idle_rate * (time.monotonic() - start)
+        results["release_to_shown"] = statistics.median(latencies)
+        results["cpu_per_move"] = 1000.0 * spent / moves
+        results["peak_rss"] = peak_rss_kib(game.pid) / 1024.0
+    except BaseException:
+        game.kill()
+        raise
+    code = game.quit()
+    if code != 0:
+        raise Failure(f"exit code {code} after Escape")
+    return results
+
+
+MICROSECONDS_PER_UNIT = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+
+def benchmark_rows(path):
+    """(name, median, unit) of every median aggregate of a Google Benchmark
+    report, in microseconds."""
+    with open(path) as report:
+        data = json.load(report)
+    rows = []
+    for entry in data.get("benchmarks", []):
+        if entry.get("aggregate_name") != "median":
+            continue
+        name = "/".join(part for part in entry["run_name"].split("/")
+                        if not part.startswith("repeats:") and part != "manual_time")
+        rows.append((name, entry["real_time"] * MICROSECONDS_PER_UNIT[entry["time_unit"]], "us"))
+    return rows
+
+
+def print_table(rows):
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for index, row in enumerate(rows):
+        print("  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i])
+                        for i, cell in enumerate(row)).rstrip())
+        if index == 0:
+            print("  ".join("-" * width for width in widths))
+
+
+def number(value):
+    return f"{value:.3f}" if value < 10 else f"{value:.1f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("game_dir")
+    parser.add_argument("--bench-json")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--seconds", type=float, default=10.0)
+    options = parser.parse_args()
+    game_dir = os.path.abspath(options.game_dir)
+
+    xvfb = Xvfb()
+    display = None
+    output = tempfile.TemporaryFile()
+    results = []
+    try:
+        display = xtool.Display()
+        for sound in (True, False):
+            result = measure_play(game_dir, display, options.seconds, output, sound)
+            result["mapped"], result["shown"] = measure_starts(game_dir, display, options.runs,
+                                                               output, sound)
+            results.append(result)
+    except Failure as failure:
+        print(f"measure: {failure}", file=sys.stderr)
+        return 2
+    finally:
+        if display is not None:
+            display.close()
+        xvfb.stop()
+
+    still = f"CPU, pointer still {options.seconds:g} s:"
+    measured = [
+        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", 150),
+        (f"exec to first frame shown (median of {options.runs})", "shown", "ms", None),
+        (f"{still} main loop", "idle_main", "% core", 0.2),
+        ("  of which SDL's audio thread", "idle_audio", "% core", None),
+        (f"{still} button highlighted", "idle_button", "% core", 0.2),
+        (f"{still} About box open", "idle_about", "% core", 0.2),
+        (f"{still} release awaited", "idle_held", "% core", 0.2),
+        (f"CPU, pointer moving {options.seconds:g} s at {POINTER_RATE_HZ} Hz", "moving", "% core",
+         2),
+        ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
+        ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
+        ("peak resident memory", "peak_rss", "MiB", 30),
+    ]
+    rows = [("measure", "sound output", "none", "unit", "limit", "")]
+    all_kept = True
+    for name, key, unit, limit in measured:
+        values = [result[key] for result in results]
+        kept = limit is None or all(value <= limit for value in values)
+        all_kept = all_kept and kept
+        rows.append((name, *(number(value) for value in values), unit,
+                     "" if limit is None else f"{limit:.3g}", "" if kept else "OVER"))
+    if options.bench_json:
+        for name, value, unit in benchmark_rows(options.bench_json):
+            rows.append((f"benchmark {name}", number(value), "", unit, "", ""))
+    print_table(rows)
+    return 0 if all_kept else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
