@@ -27,6 +27,8 @@ class AudioMixer {
   // rendered, replacing what was playing. At most kMaxSamples are kept.
   void StartSamples(const uint8_t* samples, size_t count, double rate_hz);
   bool SamplesPlaying() const { return card_position_ < static_cast<double>(card_count_); }
+  // No tone sounds or waits to sound, and no card samples are left.
+  bool Silent() const { return tone_hz_ == 0 && tone_count_ == 0 && !SamplesPlaying(); }
 
   // Fills frames mono samples; now_us is the host time of this call.
   void Render(int16_t* out, int frames, uint64_t now_us);

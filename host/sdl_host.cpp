@@ -25,6 +25,12 @@ using platform::ScreenRect;
 // within this time, since a signal handler cannot post an SDL event.
 constexpr uint64_t kWindowWaitSliceUs = 100'000;
 constexpr uint64_t kShutdownClipWaitUs = 1'000'000;
+// An open audio output wakes its thread for every buffer, sound or not. After
+// this long without a sound it is closed, and opened again for the next one.
+constexpr uint64_t kAudioRestAfterUs = 3'000'000;
+// The display connection is read at most this often by polls that do not
+// wait: each read is a system call, and polls come in bursts.
+constexpr uint64_t kPumpIntervalUs = 1'000;
 
 uint64_t MonotonicNs() {
   timespec now{};
@@ -263,9 +269,17 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
 }
 
 void SdlHost::PumpWindowEvents() {
+  uint64_t now = NowUs();
+  if (now - last_pump_us_ >= kPumpIntervalUs) {
+    SDL_PumpEvents();
+    last_pump_us_ = now;
+  }
   SDL_Event event;
   // Leave room: one SDL event gives at most a few of ours.
-  while (QueueFree() > SDL_TEXTINPUTEVENT_TEXT_SIZE && SDL_PollEvent(&event)) TakeSdlEvent(event);
+  while (QueueFree() > SDL_TEXTINPUTEVENT_TEXT_SIZE &&
+         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    TakeSdlEvent(event);
+  }
 }
 
 void SdlHost::ReadTerminal(uint64_t timeout_us) {
@@ -305,6 +319,7 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     uint64_t left = deadline > now ? deadline - now : 0;
     if (!first && left == 0) return false;
     first = false;
+    if (left > 0) RestAudioWhenSilent();
     if (window_ != nullptr) {
       PumpWindowEvents();
       if (queue_count_ > 0 || left == 0) continue;
@@ -509,13 +524,19 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 bool SdlHost::OpenAudio() {
-  if (audio_tried_) return audio_device_ != 0;
+  if (audio_tried_) return audio_available_;
   audio_tried_ = true;
   BlockSignalsInNewThreads(true);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    BlockSignalsInNewThreads(false);
-    return false;
-  }
+  int failed = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  BlockSignalsInNewThreads(false);
+  if (failed != 0) return false;
+  audio_available_ = OpenAudioDevice();
+  if (!audio_available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  last_sound_us_ = NowUs();
+  return audio_available_;
+}
+
+bool SdlHost::OpenAudioDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = 48000;
   wanted.format = AUDIO_S16SYS;
@@ -524,29 +545,45 @@ bool SdlHost::OpenAudio() {
   wanted.callback = AudioCallback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  BlockSignalsInNewThreads(true);
   audio_device_ =
       SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   BlockSignalsInNewThreads(false);
-  if (audio_device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
+  if (audio_device_ == 0) return false;
   // Still paused: the callback does not run yet.
   mixer_.Configure(obtained.freq, obtained.samples);
   SDL_PauseAudioDevice(audio_device_, 0);
   return true;
 }
 
+void SdlHost::RestAudioWhenSilent() {
+  if (audio_device_ == 0 || NowUs() - last_sound_us_ < kAudioRestAfterUs) return;
+  SDL_LockAudioDevice(audio_device_);
+  bool silent = mixer_.Silent();
+  SDL_UnlockAudioDevice(audio_device_);
+  if (!silent) return;
+  SDL_CloseAudioDevice(audio_device_);
+  audio_device_ = 0;
+}
+
+bool SdlHost::AudioAwake() {
+  if (!audio_available_) return false;
+  last_sound_us_ = NowUs();
+  return audio_device_ != 0 || OpenAudioDevice();
+}
+
 void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
-  if (audio_device_ == 0) return;
+  // A rested output is silent: stopping a tone there needs no waking.
+  if (hz == 0 && audio_device_ == 0) return;
+  if (!AudioAwake()) return;
   SDL_LockAudioDevice(audio_device_);
   mixer_.QueueTone(hz, time_us);
   SDL_UnlockAudioDevice(audio_device_);
 }
 
 void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
-  if (audio_device_ == 0) return;
+  if (!AudioAwake()) return;
   SDL_LockAudioDevice(audio_device_);
   mixer_.StartSamples(samples, count, rate_hz);
   SDL_UnlockAudioDevice(audio_device_);

@@ -41,6 +41,10 @@ class SdlHost final : public platform::Host {
   void DropWindowEvents();
 
   void PumpWindowEvents();
+  bool OpenAudioDevice();
+  // The output for a sound about to be made, opened again if it rested.
+  bool AudioAwake();
+  void RestAudioWhenSilent();
   void TakeSdlEvent(const SDL_Event& event);
   void TakeKeyDown(const SDL_KeyboardEvent& key);
   void TakeText(const char* text);
@@ -88,8 +92,12 @@ class SdlHost final : public platform::Host {
   bool swallow_text_ = false;
 
   bool audio_tried_ = false;
-  SDL_AudioDeviceID audio_device_ = 0;
+  bool audio_available_ = false;
+  SDL_AudioDeviceID audio_device_ = 0;  // 0 also while the output rests
+  uint64_t last_sound_us_ = 0;
   AudioMixer mixer_;
+
+  uint64_t last_pump_us_ = 0;
 };
 
 }  // namespace host

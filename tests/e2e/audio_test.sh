@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What reaches the sound output, through SDL's disk audio driver: a move's
 # click is a 10 ms square wave of 3000 Hz, and the quit button's clip is the
-# first 671 bytes of zvuk.wav, played at the card's rate.
+# first 671 bytes of zvuk.wav, played at the card's rate. The click comes
+# after a quiet spell long enough for the output to rest and wake again.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_xvfb
@@ -13,7 +14,7 @@ point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale
 
 e2e_start_game
 e2e_find_window
-sleep 0.5
+sleep 3.5
 point 350 430 # tile 88, next to the hole
 sleep 0.2
 xdotool click 1
