@@ -82,7 +82,9 @@ bool FolderExists(const char* name) {
   return stat(folder, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool KeyboardEmpty() { return keyboard_head == keyboard_tail; }
+bool KeyboardEmpty() {
+  return keyboard_head == keyboard_tail;
+}
 
 void KeyboardPut(PcKey key) {
   int next = (keyboard_tail + 1) % kKeyboardSlots;
@@ -221,16 +223,22 @@ void CheckEscapeTimeout() {
 
 }  // namespace
 
-void SetHost(Host* host) { the_host = host; }
+void SetHost(Host* host) {
+  the_host = host;
+}
 
-Host& TheHost() { return *the_host; }
+Host& TheHost() {
+  return *the_host;
+}
 
 void RequestBreak() {
   break_pending = true;
   polls_since_break = 0;
 }
 
-bool BreakPending() { return break_pending; }
+bool BreakPending() {
+  return break_pending;
+}
 
 void Poll(bool /*unused*/) {
   bool any = DrainHostEvents();
@@ -331,7 +339,9 @@ void ResetMachine() {
 
 using platform::TheHost;
 
-void ConsoleWrite(const char* text) { platform::ConsoleBytes(text, std::strlen(text)); }
+void ConsoleWrite(const char* text) {
+  platform::ConsoleBytes(text, std::strlen(text));
+}
 
 void ConsoleWriteLine(const char* text) {
   size_t length = std::strlen(text);
@@ -415,8 +425,7 @@ void OpenFile(UntypedFile& f, uint16_t record_size) {
   struct stat info;
   if (fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(handle);
-    RuntimeErrorReport(platform::kFileAccessDenied, platform::kCodeSegment,
-                       platform::kOpenOffset);
+    RuntimeErrorReport(platform::kFileAccessDenied, platform::kCodeSegment, platform::kOpenOffset);
   }
   platform::RememberHandle(handle);
   f.handle = handle;
@@ -457,7 +466,9 @@ void IntToText(int16_t v, char* out, size_t out_size) {
   std::snprintf(out, out_size, "%d", static_cast<int>(v));
 }
 
-void ExitProgram(int16_t code) { throw platform::ProgramExit{code}; }
+void ExitProgram(int16_t code) {
+  throw platform::ProgramExit{code};
+}
 
 void RuntimeErrorReport(uint16_t error_number, uint16_t segment, uint16_t offset) {
   char report[48];

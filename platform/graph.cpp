@@ -8,10 +8,9 @@
 namespace platform {
 
 const Rgb kVgaPalette[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 namespace {
@@ -60,7 +59,9 @@ void FillRect(int x1, int y1, int x2, int y2, uint8_t color) {
 // the pixels row by row, two to a byte, the left one in the high nibble.
 constexpr size_t kImageHeader = 4;
 
-size_t RowBytes(int width) { return (static_cast<size_t>(width) + 1) / 2; }
+size_t RowBytes(int width) {
+  return (static_cast<size_t>(width) + 1) / 2;
+}
 
 }  // namespace
 
@@ -77,13 +78,21 @@ void PlotPixel(int x, int y) {
   MarkDirty(x, y, x, y);
 }
 
-int16_t CurrentColor() { return draw_color; }
+int16_t CurrentColor() {
+  return draw_color;
+}
 
-const uint8_t* Framebuffer() { return framebuffer; }
+const uint8_t* Framebuffer() {
+  return framebuffer;
+}
 
-uint8_t PixelAt(int x, int y) { return framebuffer[y * kScreenWidth + x]; }
+uint8_t PixelAt(int x, int y) {
+  return framebuffer[y * kScreenWidth + x];
+}
 
-bool GraphicsActive() { return state == GraphState::Open; }
+bool GraphicsActive() {
+  return state == GraphState::Open;
+}
 
 ScreenRect TakeDirtyRect() {
   ScreenRect taken = dirty;
@@ -91,7 +100,9 @@ ScreenRect TakeDirtyRect() {
   return taken;
 }
 
-void SetPowerOnColor(uint8_t color) { power_on_color = color; }
+void SetPowerOnColor(uint8_t color) {
+  power_on_color = color;
+}
 
 void ResetGraphics() {
   power_on_color = 0;
@@ -131,9 +142,13 @@ void CloseGraph() {
   TheHost().CloseWindow();
 }
 
-int16_t GetMaxX() { return kScreenWidth - 1; }
+int16_t GetMaxX() {
+  return kScreenWidth - 1;
+}
 
-int16_t GetMaxY() { return kScreenHeight - 1; }
+int16_t GetMaxY() {
+  return kScreenHeight - 1;
+}
 
 void SetColor(int16_t color) {
   RequireGraphics();

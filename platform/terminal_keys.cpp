@@ -12,47 +12,100 @@ constexpr uint8_t kInsert = 82, kDelete = 83;
 constexpr uint8_t kF1 = 59;  // F1 to F10 are 59 to 68
 constexpr uint8_t kF11 = 133, kF12 = 134;
 
-PcKey Extended(uint8_t scan) { return PcKey{0, scan}; }
+PcKey Extended(uint8_t scan) {
+  return PcKey{0, scan};
+}
 
 // The key of a final letter: "ESC [ A", "ESC O A", "ESC [ 1 ; 5 A" and so on.
 bool LetterKey(uint8_t letter, PcKey& key) {
   switch (letter) {
-    case 'A': key = Extended(kUp); return true;
-    case 'B': key = Extended(kDown); return true;
-    case 'C': key = Extended(kRight); return true;
-    case 'D': key = Extended(kLeft); return true;
-    case 'H': key = Extended(kHome); return true;
-    case 'F': key = Extended(kEnd); return true;
-    case 'P': key = Extended(kF1); return true;
-    case 'Q': key = Extended(kF1 + 1); return true;
-    case 'R': key = Extended(kF1 + 2); return true;
-    case 'S': key = Extended(kF1 + 3); return true;
-    default: return false;
+    case 'A':
+      key = Extended(kUp);
+      return true;
+    case 'B':
+      key = Extended(kDown);
+      return true;
+    case 'C':
+      key = Extended(kRight);
+      return true;
+    case 'D':
+      key = Extended(kLeft);
+      return true;
+    case 'H':
+      key = Extended(kHome);
+      return true;
+    case 'F':
+      key = Extended(kEnd);
+      return true;
+    case 'P':
+      key = Extended(kF1);
+      return true;
+    case 'Q':
+      key = Extended(kF1 + 1);
+      return true;
+    case 'R':
+      key = Extended(kF1 + 2);
+      return true;
+    case 'S':
+      key = Extended(kF1 + 3);
+      return true;
+    default:
+      return false;
   }
 }
 
 // The key of "ESC [ n ~".
 bool TildeKey(int n, PcKey& key) {
   switch (n) {
-    case 1: case 7: key = Extended(kHome); return true;
-    case 2: key = Extended(kInsert); return true;
-    case 3: key = Extended(kDelete); return true;
-    case 4: case 8: key = Extended(kEnd); return true;
-    case 5: key = Extended(kPageUp); return true;
-    case 6: key = Extended(kPageDown); return true;
-    case 11: case 12: case 13: case 14: key = Extended(static_cast<uint8_t>(kF1 + n - 11)); return true;
-    case 15: key = Extended(kF1 + 4); return true;
-    case 17: case 18: case 19: case 20: case 21:
+    case 1:
+    case 7:
+      key = Extended(kHome);
+      return true;
+    case 2:
+      key = Extended(kInsert);
+      return true;
+    case 3:
+      key = Extended(kDelete);
+      return true;
+    case 4:
+    case 8:
+      key = Extended(kEnd);
+      return true;
+    case 5:
+      key = Extended(kPageUp);
+      return true;
+    case 6:
+      key = Extended(kPageDown);
+      return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+      key = Extended(static_cast<uint8_t>(kF1 + n - 11));
+      return true;
+    case 15:
+      key = Extended(kF1 + 4);
+      return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       key = Extended(static_cast<uint8_t>(kF1 + 5 + n - 17));
       return true;
-    case 23: key = Extended(kF11); return true;
-    case 24: key = Extended(kF12); return true;
-    default: return false;
+    case 23:
+      key = Extended(kF11);
+      return true;
+    case 24:
+      key = Extended(kF12);
+      return true;
+    default:
+      return false;
   }
 }
 
 PcKey Plain(uint8_t byte) {
-  if (byte == 127) return PcKey{8, 14};  // the terminal's Backspace
+  if (byte == 127) return PcKey{8, 14};    // the terminal's Backspace
   if (byte == '\n') return PcKey{13, 28};  // Enter
   return PcKey{byte, 0};
 }
@@ -88,7 +141,9 @@ bool Complete(const TerminalKeyDecoder& d, PcKey& key, bool& has_key) {
 
 }  // namespace
 
-bool DecoderWaiting(const TerminalKeyDecoder& decoder) { return decoder.pending_count > 0; }
+bool DecoderWaiting(const TerminalKeyDecoder& decoder) {
+  return decoder.pending_count > 0;
+}
 
 int DecodeTerminalByte(TerminalKeyDecoder& d, uint8_t byte, uint64_t now_us, PcKey keys[2]) {
   d.last_byte_us = now_us;

@@ -1,8 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -72,8 +71,8 @@ TEST(IntToText, SignedSixteenBit) {
 
 TEST(ErrorNumbers, FromHostErrors) {
   const std::pair<int, uint16_t> cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EISDIR, 5},
-      {EROFS, 150}, {ENXIO, 152}, {ENOMEDIUM, 152}, {EIO, 161}, {EFAULT, 162}};
+      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},      {EACCES, 5}, {EPERM, 5},
+      {EISDIR, 5}, {EROFS, 150}, {ENXIO, 152}, {ENOMEDIUM, 152}, {EIO, 161},  {EFAULT, 162}};
   for (auto [error, number] : cases) {
     EXPECT_EQ(platform::ErrorNumberFromErrno(error), number) << "errno " << error;
   }

@@ -70,7 +70,9 @@ void ScriptedHost::TerminalBytes(uint64_t time_ms, const std::string& bytes) {
   }
 }
 
-void ScriptedHost::TerminalEnd(uint64_t time_ms) { Simple(time_ms, HostEventKind::TerminalEnd); }
+void ScriptedHost::TerminalEnd(uint64_t time_ms) {
+  Simple(time_ms, HostEventKind::TerminalEnd);
+}
 
 void ScriptedHost::Simple(uint64_t time_ms, HostEventKind kind) {
   HostEvent e;
@@ -118,7 +120,9 @@ bool ScriptedHost::OpenWindow() {
   return true;
 }
 
-void ScriptedHost::CloseWindow() { window_open = false; }
+void ScriptedHost::CloseWindow() {
+  window_open = false;
+}
 
 void ScriptedHost::Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
                            platform::CursorState cursor) {

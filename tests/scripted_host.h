@@ -69,8 +69,8 @@ class ScriptedHost : public platform::Host {
   bool audio_open = false;
   int shutdown_code = -1;
   uint64_t now_us = 0;
-  uint64_t waited_us = 0;    // virtual time spent in waits that had a timeout
-  uint64_t wait_calls = 0;   // waits that could have blocked (timeout > 0)
+  uint64_t waited_us = 0;   // virtual time spent in waits that had a timeout
+  uint64_t wait_calls = 0;  // waits that could have blocked (timeout > 0)
 
   uint64_t NowUs() override { return now_us; }
   bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
