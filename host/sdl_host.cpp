@@ -53,8 +53,10 @@ bool DriverNamedByUser(const char* driver) {
   return false;
 }
 
+// Whole milliseconds of a wait, rounded down: the rest is slept precisely, so
+// that a Delay ends on time rather than up to a millisecond late.
 int WaitMs(uint64_t timeout_us) {
-  return static_cast<int>((timeout_us + 999) / 1000);
+  return static_cast<int>(timeout_us / 1000);
 }
 
 bool SameCursor(CursorState a, CursorState b) {
@@ -325,7 +327,11 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
       if (queue_count_ > 0 || left == 0) continue;
       uint64_t slice = left < kWindowWaitSliceUs ? left : kWindowWaitSliceUs;
       SDL_Event sdl_event;
-      if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) TakeSdlEvent(sdl_event);
+      if (WaitMs(slice) == 0) {
+        InterruptibleSleep(slice);
+      } else if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) {
+        TakeSdlEvent(sdl_event);
+      }
     } else {
       // Standard input is read only while no window is open: in graphics
       // mode the keys come from the window.

@@ -221,7 +221,9 @@ TEST_F(MouseDriver, ButtonChangesArriveOnePerPollInOrder) {
   const int16_t want_x[] = {10, 20, 30, 40};
   for (int i = 0; i < 4; ++i) {
     // The left release comes once the left press has been reported.
-    if (i == 3) EXPECT_EQ(Call(5, 0).ax, 1);
+    if (i == 3) {
+      EXPECT_EQ(Call(5, 0).ax, 1);
+    }
     Registers regs = Call(3);
     EXPECT_EQ(regs.bx, want_bits[i]) << "poll " << i;
     EXPECT_EQ(regs.cx, want_x[i]) << "poll " << i;

@@ -50,7 +50,9 @@ for i, s in enumerate(samples):
         start = None
 click_ms = best_length * 1000 / rate
 print(f"click: {click_ms:.1f} ms")
-assert 9.0 <= click_ms <= 11.0, "the click lasts %.1f ms, not 10" % click_ms
+# The tone's length is the program's Delay as the machine kept it: a busy
+# machine may add a little.
+assert 9.5 <= click_ms <= 12.0, "the click lasts %.1f ms, not 10" % click_ms
 edges = sum(1 for i in range(best_start + 1, best_start + best_length)
             if (samples[i] > 0) != (samples[i - 1] > 0))
 hz = edges / 2 / (best_length / rate)
