@@ -39,7 +39,7 @@ class TimingHost : public ScriptedHost {
     return got;
   }
 
-  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+  void Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                platform::CursorState cursor) override {
     ScriptedHost::Present(framebuffer, dirty, cursor);
     if (release_pending_ && !dirty.Empty()) {

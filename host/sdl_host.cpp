@@ -480,7 +480,8 @@ void SdlHost::RepaintAll() {
   repaint_all_ = false;
 }
 
-void SdlHost::Present(const uint8_t* framebuffer, ScreenRect dirty, CursorState cursor) {
+void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
+                      CursorState cursor) {
   framebuffer_ = framebuffer;
   if (window_ == nullptr) return;
   PixelTarget target;
@@ -493,8 +494,8 @@ void SdlHost::Present(const uint8_t* framebuffer, ScreenRect dirty, CursorState 
   if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // Up to three areas change: the frame's own, where the cursor was, where it is.
-  SDL_Rect rects[3];
+  // The frame's own areas, where the cursor was, and where it is.
+  SDL_Rect rects[platform::DirtyRegion::kMaxRects + 2];
   int count = 0;
   auto add = [&](ScreenRect area) {
     int x = 0, y = 0, w = 0, h = 0;
@@ -503,9 +504,9 @@ void SdlHost::Present(const uint8_t* framebuffer, ScreenRect dirty, CursorState 
   ScreenRect old_cursor = drawn_cursor_.visible ? CursorRect(drawn_cursor_) : ScreenRect{};
   ScreenRect new_cursor = cursor.visible ? CursorRect(cursor) : ScreenRect{};
   bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
-  if (!dirty.Empty()) {
-    ConvertRect(framebuffer, dirty, colors_, box_, target);
-    add(dirty);
+  for (int i = 0; i < dirty.count; ++i) {
+    ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
+    add(dirty.rects[i]);
   }
   if (!old_cursor.Empty() && cursor_changed) {
     // The pixels under the old place, from the framebuffer, never from the window.

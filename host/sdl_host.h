@@ -21,7 +21,7 @@ class SdlHost final : public platform::Host {
   bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
   bool OpenWindow() override;
   void CloseWindow() override;
-  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+  void Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                platform::CursorState cursor) override;
   uint32_t FrameIntervalUs() override { return frame_interval_us_; }
   bool OpenAudio() override;

@@ -350,14 +350,16 @@ void WebHost::CloseWindow() {
   PageCloseScreen();
 }
 
-void WebHost::Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                       platform::CursorState cursor) {
   if (!window_open_) return;
-  if (!dirty.Empty()) {
-    for (int y = dirty.y1; y <= dirty.y2; ++y) {
+  platform::ScreenRect bounds;
+  for (int i = 0; i < dirty.count; ++i) {
+    const platform::ScreenRect& r = dirty.rects[i];
+    for (int y = r.y1; y <= r.y2; ++y) {
       const uint8_t* from = framebuffer + y * kScreenWidth;
-      uint8_t* to = rgba_frame + (y * kScreenWidth + dirty.x1) * 4;
-      for (int x = dirty.x1; x <= dirty.x2; ++x) {
+      uint8_t* to = rgba_frame + (y * kScreenWidth + r.x1) * 4;
+      for (int x = r.x1; x <= r.x2; ++x) {
         const platform::Rgb& rgb = platform::kVgaPalette[from[x] & 15];
         to[0] = rgb.r;
         to[1] = rgb.g;
@@ -366,10 +368,18 @@ void WebHost::Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
         to += 4;
       }
     }
+    if (bounds.Empty()) {
+      bounds = r;
+    } else {
+      if (r.x1 < bounds.x1) bounds.x1 = r.x1;
+      if (r.y1 < bounds.y1) bounds.y1 = r.y1;
+      if (r.x2 > bounds.x2) bounds.x2 = r.x2;
+      if (r.y2 > bounds.y2) bounds.y2 = r.y2;
+    }
   }
   // The page blits at its next animation frame, the dirty parts of all
   // presents since the last one together.
-  PageQueueFrame(rgba_frame, dirty.x1, dirty.y1, dirty.x2, dirty.y2, cursor.visible ? 1 : 0,
+  PageQueueFrame(rgba_frame, bounds.x1, bounds.y1, bounds.x2, bounds.y2, cursor.visible ? 1 : 0,
                  cursor.x, cursor.y);
 }
 

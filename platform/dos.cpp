@@ -61,6 +61,8 @@ bool terminal_ended = false;
 TerminalKeyDecoder terminal_decoder;
 
 uint64_t last_present_us = 0;
+// What changed since the last frame, waiting for the next one.
+DirtyRegion held_dirty;
 bool presented_once = false;
 CursorState presented_cursor;
 
@@ -165,7 +167,7 @@ bool DrainHostEvents() {
   return any;
 }
 
-bool FrameChanged(ScreenRect dirty, CursorState cursor) {
+bool FrameChanged(const DirtyRegion& dirty, CursorState cursor) {
   if (!dirty.Empty()) return true;
   if (cursor.visible != presented_cursor.visible) return true;
   return cursor.visible && (cursor.x != presented_cursor.x || cursor.y != presented_cursor.y);
@@ -174,29 +176,21 @@ bool FrameChanged(ScreenRect dirty, CursorState cursor) {
 // Time until a changed frame may be presented; 0 when it may be now.
 uint32_t PresentIfDue() {
   if (!GraphicsActive()) return kIdleWaitUs;
-  static ScreenRect held;  // dirty area waiting for its frame
-  ScreenRect dirty = TakeDirtyRect();
-  if (!dirty.Empty()) {
-    if (held.Empty()) {
-      held = dirty;
-    } else {
-      if (dirty.x1 < held.x1) held.x1 = dirty.x1;
-      if (dirty.y1 < held.y1) held.y1 = dirty.y1;
-      if (dirty.x2 > held.x2) held.x2 = dirty.x2;
-      if (dirty.y2 > held.y2) held.y2 = dirty.y2;
-    }
-  }
+  held_dirty.Add(TakeDirtyRegion());
   CursorState cursor = MouseCursor();
-  if (presented_once && !FrameChanged(held, cursor)) return kIdleWaitUs;
+  if (presented_once && !FrameChanged(held_dirty, cursor)) return kIdleWaitUs;
   Host& host = TheHost();
   uint64_t now = host.NowUs();
   uint64_t interval = host.FrameIntervalUs();
   if (presented_once && now < last_present_us + interval) {
     return static_cast<uint32_t>(last_present_us + interval - now);
   }
-  if (!presented_once) held = ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-  host.Present(Framebuffer(), held, cursor);
-  held = ScreenRect{};
+  if (!presented_once) {
+    held_dirty = DirtyRegion{};
+    held_dirty.Add(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  }
+  host.Present(Framebuffer(), held_dirty, cursor);
+  held_dirty = DirtyRegion{};
   presented_cursor = cursor;
   presented_once = true;
   last_present_us = now;
@@ -324,6 +318,7 @@ void ResetDos() {
   terminal_ended = false;
   terminal_decoder = TerminalKeyDecoder{};
   last_present_us = 0;
+  held_dirty = DirtyRegion{};
   presented_once = false;
   presented_cursor = CursorState{};
 }

@@ -23,7 +23,7 @@ uint8_t power_on_color = 0;
 int16_t draw_color = 15;
 int16_t fill_color = 15;
 int16_t fill_pattern = SolidFill;
-ScreenRect dirty;
+DirtyRegion dirty;
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
   if (x1 < 0) x1 = 0;
@@ -31,15 +31,8 @@ void MarkDirty(int x1, int y1, int x2, int y2) {
   if (x2 > kScreenWidth - 1) x2 = kScreenWidth - 1;
   if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
   if (x1 > x2 || y1 > y2) return;
-  if (dirty.Empty()) {
-    dirty = ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                       static_cast<int16_t>(y2)};
-    return;
-  }
-  if (x1 < dirty.x1) dirty.x1 = static_cast<int16_t>(x1);
-  if (y1 < dirty.y1) dirty.y1 = static_cast<int16_t>(y1);
-  if (x2 > dirty.x2) dirty.x2 = static_cast<int16_t>(x2);
-  if (y2 > dirty.y2) dirty.y2 = static_cast<int16_t>(y2);
+  dirty.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                       static_cast<int16_t>(y2)});
 }
 
 // Fills the rectangle, both corners included, clipped to the screen.
@@ -94,9 +87,9 @@ bool GraphicsActive() {
   return state == GraphState::Open;
 }
 
-ScreenRect TakeDirtyRect() {
-  ScreenRect taken = dirty;
-  dirty = ScreenRect{};
+DirtyRegion TakeDirtyRegion() {
+  DirtyRegion taken = dirty;
+  dirty = DirtyRegion{};
   return taken;
 }
 
@@ -111,7 +104,7 @@ void ResetGraphics() {
   draw_color = 15;
   fill_color = 15;
   fill_pattern = SolidFill;
-  dirty = ScreenRect{};
+  dirty = DirtyRegion{};
   ResetText();
 }
 

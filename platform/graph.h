@@ -49,8 +49,8 @@ uint8_t PixelAt(int x, int y);
 // True while graphics mode is on (InitGraph succeeded and CloseGraph not yet called).
 bool GraphicsActive();
 
-// The part of the framebuffer changed since the last TakeDirtyRect; resets it.
-ScreenRect TakeDirtyRect();
+// The parts of the framebuffer changed since the last call; resets them.
+DirtyRegion TakeDirtyRegion();
 
 // Tests: the colour InitGraph fills the screen with (black on a real mode
 // set), so that a test can tell pixels nobody drew from pixels drawn black.

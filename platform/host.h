@@ -17,6 +17,60 @@ struct ScreenRect {
   bool Empty() const { return x1 > x2 || y1 > y2; }
 };
 
+// The parts of the framebuffer that changed: a few rectangles, kept apart so
+// that a moved tile and the move counter are not presented as one large
+// area between them.
+struct DirtyRegion {
+  static constexpr int kMaxRects = 4;
+  ScreenRect rects[kMaxRects];
+  int count = 0;
+
+  bool Empty() const { return count == 0; }
+
+  void Add(ScreenRect r) {
+    if (r.Empty()) return;
+    // Whatever it overlaps or touches becomes part of it.
+    for (int i = 0; i < count;) {
+      if (Near(r, rects[i])) {
+        r = Union(r, rects[i]);
+        rects[i] = rects[--count];
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    if (count < kMaxRects) {
+      rects[count++] = r;
+      return;
+    }
+    // Full: it joins the rectangle that grows least by it.
+    int best = 0;
+    long best_growth = -1;
+    for (int i = 0; i < count; ++i) {
+      long growth = Area(Union(r, rects[i])) - Area(rects[i]);
+      if (best_growth < 0 || growth < best_growth) {
+        best = i;
+        best_growth = growth;
+      }
+    }
+    rects[best] = Union(r, rects[best]);
+  }
+
+  void Add(const DirtyRegion& other) {
+    for (int i = 0; i < other.count; ++i) Add(other.rects[i]);
+  }
+
+ private:
+  static bool Near(ScreenRect a, ScreenRect b) {
+    return a.x1 <= b.x2 + 1 && b.x1 <= a.x2 + 1 && a.y1 <= b.y2 + 1 && b.y1 <= a.y2 + 1;
+  }
+  static ScreenRect Union(ScreenRect a, ScreenRect b) {
+    return ScreenRect{a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1,
+                      a.x2 > b.x2 ? a.x2 : b.x2, a.y2 > b.y2 ? a.y2 : b.y2};
+  }
+  static long Area(ScreenRect a) { return long{a.x2 - a.x1 + 1} * long{a.y2 - a.y1 + 1}; }
+};
+
 // What the host hands to the PC. Pointer positions are already screen pixels
 // (window pixels divided by the scale, borders removed, clamped to the screen).
 enum class HostEventKind : uint8_t {
@@ -65,7 +119,8 @@ class Host {
   virtual void CloseWindow() = 0;
   // Shows the framebuffer (640 x 480 palette indices). Only `dirty` changed
   // since the previous call; the cursor may have moved regardless.
-  virtual void Present(const uint8_t* framebuffer, ScreenRect dirty, CursorState cursor) = 0;
+  virtual void Present(const uint8_t* framebuffer, const DirtyRegion& dirty,
+                       CursorState cursor) = 0;
   // The shortest time between two presents: one display refresh.
   virtual uint32_t FrameIntervalUs() = 0;
 

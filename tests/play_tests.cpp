@@ -367,7 +367,7 @@ class BoardWatchingHost : public ScriptedHost {
     return ScriptedHost::WaitEvent(event, timeout_us);
   }
 
-  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+  void Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                platform::CursorState cursor) override {
     if (!dirty.Empty()) drawn_times_us.push_back(now_us);
     ScriptedHost::Present(framebuffer, dirty, cursor);

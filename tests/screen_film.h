@@ -64,7 +64,7 @@ class FilmingHost : public testing_host::ScriptedHost {
     TerminalBytes(0, "p");
   }
 
-  void Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+  void Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                platform::CursorState cursor) override {
     ScriptedHost::Present(framebuffer, dirty, cursor);
     if (film.empty() || std::memcmp(film.back().frame.data(), framebuffer, kScreenPixels) != 0) {

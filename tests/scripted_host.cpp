@@ -124,13 +124,16 @@ void ScriptedHost::CloseWindow() {
   window_open = false;
 }
 
-void ScriptedHost::Present(const uint8_t* framebuffer, platform::ScreenRect dirty,
+void ScriptedHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                            platform::CursorState cursor) {
   ++presents;
-  for (int y = dirty.y1; y <= dirty.y2; ++y) {
-    std::memcpy(&presented[y * platform::kScreenWidth + dirty.x1],
-                &framebuffer[y * platform::kScreenWidth + dirty.x1],
-                static_cast<size_t>(dirty.x2 - dirty.x1 + 1));
+  for (int i = 0; i < dirty.count; ++i) {
+    const platform::ScreenRect& r = dirty.rects[i];
+    for (int y = r.y1; y <= r.y2; ++y) {
+      std::memcpy(&presented[y * platform::kScreenWidth + r.x1],
+                  &framebuffer[y * platform::kScreenWidth + r.x1],
+                  static_cast<size_t>(r.x2 - r.x1 + 1));
+    }
   }
   presented_cursor = cursor;
 }
