@@ -15,8 +15,10 @@
 #include "shell/side_panel.h"
 #include "shell/startup.h"
 #include "sound/quit_clip.h"
+#include "tests/game_texts.h"
 #include "tests/screen_film.h"
 
+using game_texts::kExitLines;
 using screen_film::At;
 using screen_film::Box;
 using screen_film::Canvas;
@@ -31,10 +33,6 @@ using screen_film::StartupScreen;
 using testing_host::RunScenario;
 
 namespace {
-
-constexpr char kExitLines[] =
-    "Pulvaneta for DOS 0.9\r\n"
-    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

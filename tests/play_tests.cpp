@@ -16,6 +16,7 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
+#include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -34,13 +35,9 @@ static std::ostream& operator<<(std::ostream& out, CellPos p) {
 
 namespace {
 
-// The scripted host has an audio output, so the card answers the probe.
-constexpr char kExitLines[] =
-    " Zvukova karta bola uspesne zavedena.\r\n"
-    "Pulvaneta for DOS 0.9\r\n"
-    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
-
 using Frame = std::vector<uint8_t>;
+using game_texts::kCardLine;
+using game_texts::kExitLines;
 
 Frame CurrentFrame() {
   const uint8_t* pixels = platform::Framebuffer();
@@ -296,7 +293,7 @@ TEST_P(Moves, BoardScreenCounterAndClicks) {
   AddInput(host, c.inputs);
   host.Escape(c.inputs.back().t + 500);
   ASSERT_EQ(RunScenario(host), 0);
-  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
 
   EXPECT_EQ(MoveCount, c.moves);
   for (const TileAt& tile : c.tiles) EXPECT_EQ(Board.TilePos[tile.n], tile.cell) << tile.n;
@@ -435,7 +432,7 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   host.Press(100, 350, 430);
   host.Release(600, 350, 430);
   EXPECT_EQ(RunScenario(host), 0);
-  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(host.shutdown_code, 0);
   EXPECT_EQ(MoveCount, 1);
   EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
@@ -461,7 +458,7 @@ TEST(Play, OtherKeysAreDroppedOnePerPass) {
   host.Click(3000, 310, 430);
   host.Escape(3500);
   EXPECT_EQ(RunScenario(host), 0);
-  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(MoveCount, 3);
   EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
   EXPECT_LT(host.now_us, 3'000'000u);

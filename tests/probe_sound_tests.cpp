@@ -17,23 +17,18 @@
 #include "platform/ports.h"
 #include "shell/probe_sound.h"
 #include "shell/startup.h"
+#include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
+using game_texts::kCardLine;
+using game_texts::kExitLines;
+using game_texts::kPrompt;
+using game_texts::kQuitAnswer;
+using game_texts::kSpeakerAnswer;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
-
-constexpr char kCardLine[] = " Zvukova karta bola uspesne zavedena.\r\n";
-constexpr char kPrompt[] =
-    " Zvukova karta nie je zavedena.\r\n"
-    "  K = koniec\r\n"
-    "  P = pokracovat";
-constexpr char kQuitAnswer[] = "\r\n\n Ukoncujem Pulvanetu for DOS 0.9...\r\n";
-constexpr char kSpeakerAnswer[] = "\r\n\n Zavadzam PC speaker...\r\n";
-constexpr char kExitLines[] =
-    "Pulvaneta for DOS 0.9\r\n"
-    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 
 // A DSP at 0x220 that answers each reset as told, and counts the resets.
 class ScriptedCard : public platform::PortHook {

@@ -23,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "shell/about.h"
+#include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
@@ -30,16 +31,6 @@ using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
-
-constexpr char kCardLine[] = " Zvukova karta bola uspesne zavedena.\r\n";
-constexpr char kPrompt[] =
-    " Zvukova karta nie je zavedena.\r\n"
-    "  K = koniec\r\n"
-    "  P = pokracovat";
-constexpr char kExitLines[] =
-    "Pulvaneta for DOS 0.9\r\n"
-    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
-constexpr char kBreak[] = "^C\r\n";
 
 struct Point {
   int16_t x, y;
@@ -55,6 +46,10 @@ constexpr Point kOkButton{280, 290};
 constexpr Point kTile88{350, 430};
 
 using Script = std::function<void(ScriptedHost&)>;
+using game_texts::kBreak;
+using game_texts::kCardLine;
+using game_texts::kExitLines;
+using game_texts::kPrompt;
 
 void MoveTo(ScriptedHost& host, uint64_t ms, Point p) {
   host.MoveTo(ms, p.x, p.y);

@@ -6,19 +6,16 @@
 
 #include "board/board.h"
 #include "platform/graph.h"
+#include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
+using game_texts::kCardLine;
+using game_texts::kExitLines;
 using platform::PixelAt;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
-
-// The scripted host has an audio output, so the card answers the probe.
-constexpr char kExitLines[] =
-    " Zvukova karta bola uspesne zavedena.\r\n"
-    "Pulvaneta for DOS 0.9\r\n"
-    "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 
 // Runs the program to its end: the scripted Escape quits once a main loop runs.
 int RunToEnd(ScriptedHost& host) {
@@ -50,7 +47,7 @@ bool InAnyCell(int x, int y) {
 TEST(Startup, ExitLinesAndCode) {
   ScriptedHost host;
   EXPECT_EQ(RunToEnd(host), 0);
-  EXPECT_EQ(host.console, kExitLines);
+  EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_FALSE(host.window_open);
   EXPECT_EQ(host.shutdown_code, 0);
 }
