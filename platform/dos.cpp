@@ -234,7 +234,7 @@ bool BreakPending() {
   return break_pending;
 }
 
-void Poll(bool /*unused*/) {
+void Poll() {
   bool any = DrainHostEvents();
   uint32_t present_wait = PresentIfDue();
   // Right after a key was read more may follow in the buffer, one per pass of
@@ -355,7 +355,7 @@ void ConsoleWriteLine(const char* text) {
 
 bool KeyPressed() {
   if (platform::scan_code_pending || platform::break_pending) return true;
-  platform::Poll(false);
+  platform::Poll();
   return platform::scan_code_pending || platform::break_pending || !platform::KeyboardEmpty();
 }
 
@@ -373,7 +373,7 @@ uint8_t ReadKey() {
       break_pending = true;
       BreakStop();
     }
-    Poll(false);
+    Poll();
   }
   PcKey key = KeyboardTake();
   polls_since_key_read = 0;

@@ -61,10 +61,9 @@ void RequestBreak();
 bool BreakPending();
 
 // Looks at the host's input: presents a changed frame, takes queued events and,
-// when none have come since the previous poll, waits briefly for one. Called by
+// once nothing new has come for a few polls, waits briefly for one. Called by
 // every polling service (KeyPressed, the mouse driver's position and button calls).
-// may_take_button_change: this poll may hand the mouse driver one button change.
-void Poll(bool may_take_button_change);
+void Poll();
 
 // Waits until the host clock reaches deadline_us, keeping the window alive.
 void WaitUntil(uint64_t deadline_us);

@@ -196,13 +196,13 @@ void MouseDriverInterrupt(Registers& regs) {
       if (cursor_counter > INT16_MIN) --cursor_counter;
       break;
     case 3:  // position and buttons
-      Poll(false);
+      Poll();
       regs.bx = ButtonBits();
       regs.cx = static_cast<uint16_t>(pointer_x);
       regs.dx = static_cast<uint16_t>(pointer_y);
       break;
     case 5: {  // buttons, and the press data of the button in BX
-      Poll(true);
+      Poll();
       uint16_t which = regs.bx;
       regs.ax = ButtonBits();
       if (which < kButtons) {
