@@ -1,6 +1,8 @@
 // The program's console texts, byte for byte, as the tests expect them.
 #pragma once
 
+#include <string>
+
 namespace game_texts {
 
 // With a sound output the card answers the probe.
@@ -16,5 +18,10 @@ inline constexpr char kExitLines[] =
     "Pulvaneta for DOS 0.9\r\n"
     "Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n";
 inline constexpr char kBreak[] = "^C\r\n";
+
+// Whether the console's bytes end with these.
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 }  // namespace game_texts

@@ -20,6 +20,7 @@
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
+using game_texts::EndsWith;
 using game_texts::kCardLine;
 using game_texts::kExitLines;
 using game_texts::kPrompt;
@@ -86,10 +87,6 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path, size_t count) 
 
 std::vector<uint8_t> Knock() {
   return std::vector<uint8_t>(KnockClip, KnockClip + KnockClipSize);
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 // Each test in an empty folder of its own; the game's knock clip copied in

@@ -18,6 +18,7 @@
 #include "tests/game_texts.h"
 #include "tests/screen_film.h"
 
+using game_texts::EndsWith;
 using game_texts::kExitLines;
 using screen_film::At;
 using screen_film::Box;
@@ -33,10 +34,6 @@ using screen_film::StartupScreen;
 using testing_host::RunScenario;
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Every text of the panel, where it is drawn and the area its ink keeps to.
 const PlacedText kPanelTexts[] = {
