@@ -8,6 +8,7 @@
 
 #include "host/pc_keys.h"
 #include "host/terminal.h"
+#include "host/x11_connection.h"
 #include "platform/graph.h"
 
 namespace host {
@@ -325,6 +326,16 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (window_ != nullptr) {
       PumpWindowEvents();
       if (queue_count_ > 0 || left == 0) continue;
+      if (display_fd_ >= 0) {
+        // Everything the connection had is read (a pump just now), so its
+        // socket tells when more comes; a signal wakes the wait as well.
+        SDL_PumpEvents();
+        last_pump_us_ = NowUs();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
+        WaitReadable(display_fd_, left);
+        last_pump_us_ = 0;  // the next look reads the connection
+        continue;
+      }
       uint64_t slice = left < kWindowWaitSliceUs ? left : kWindowWaitSliceUs;
       SDL_Event sdl_event;
       if (WaitMs(slice) == 0) {
@@ -380,6 +391,7 @@ bool SdlHost::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  display_fd_ = DisplayConnection(window_);
   // The game draws its own cursor; the system's never shows over the window.
   SDL_ShowCursor(SDL_DISABLE);
   TerminalSetRaw(false);
@@ -402,6 +414,7 @@ void SdlHost::CloseWindow() {
   buttons_held_ = 0;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  display_fd_ = -1;
   surface_ = nullptr;
   framebuffer_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -621,6 +634,7 @@ void SdlHost::Shutdown(int /*exit_code*/) {
   if (window_ != nullptr) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    display_fd_ = -1;
   }
   SDL_Quit();
   video_ready_ = false;

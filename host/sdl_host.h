@@ -98,6 +98,7 @@ class SdlHost final : public platform::Host {
   AudioMixer mixer_;
 
   uint64_t last_pump_us_ = 0;
+  int display_fd_ = -1;  // the X connection's socket, or -1
 };
 
 }  // namespace host

@@ -230,6 +230,24 @@ void InterruptibleSleep(uint64_t timeout_us) {
   TerminalWait(timeout_us, false, nullptr, 0, got);
 }
 
+void WaitReadable(int fd, uint64_t timeout_us) {
+  if (InterruptPending()) return;
+  pollfd fds[2] = {};
+  nfds_t count = 0;
+  fds[count].fd = fd;
+  fds[count].events = POLLIN;
+  ++count;
+  if (wake_read_fd >= 0) {
+    fds[count].fd = wake_read_fd;
+    fds[count].events = POLLIN;
+    ++count;
+  }
+  timespec timeout{static_cast<time_t>(timeout_us / 1'000'000),
+                   static_cast<long>(timeout_us % 1'000'000) * 1000};
+  int ready = ppoll(fds, count, &timeout, nullptr);
+  if (ready > 0 && count > 1 && (fds[1].revents & POLLIN)) DrainWake();
+}
+
 bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
 }

@@ -1,0 +1,20 @@
+#include "host/x11_connection.h"
+
+#include <SDL_syswm.h>
+
+namespace host {
+
+int DisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+}  // namespace host
