@@ -12,10 +12,11 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "tests/scripted_host.h"
+#include "tests/temp_folder.h"
 
 using platform::HostEventKind;
-using platform::ProgramExit;
 using testing_host::ScriptedHost;
+using testing_host::StopCode;
 
 namespace {
 
@@ -25,36 +26,15 @@ class Machine : public ::testing::Test {
   void SetUp() override {
     platform::ResetMachine();
     platform::SetHost(&host);
-    old_dir = std::filesystem::current_path();
-    char pattern[] = "/tmp/pulvaneta-dos-XXXXXX";
-    dir = mkdtemp(pattern);
-    std::filesystem::current_path(dir);
   }
-  void TearDown() override {
-    platform::ResetMachine();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::ResetMachine(); }
   void WriteFile(const char* name, size_t size) {
     std::ofstream out(name, std::ios::binary);
     for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7));
   }
-  // Runs f, which must stop the program; gives the exit code.
-  template <typename F>
-  int StopCode(F f) {
-    try {
-      f();
-    } catch (const ProgramExit& stop) {
-      return stop.code;
-    }
-    ADD_FAILURE() << "the program did not stop";
-    return -1;
-  }
 
+  testing_host::TempFolder folder;
   ScriptedHost host;
-  std::filesystem::path old_dir;
-  std::filesystem::path dir;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
+#include "tests/temp_folder.h"
 
 using game_texts::EndsWith;
 using game_texts::kCardLine;
@@ -93,18 +94,7 @@ std::vector<uint8_t> Knock() {
 // where a test needs one.
 class Probe : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    char pattern[] = "/tmp/pulvaneta-probe-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    platform::ResetMachine();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::ResetMachine(); }
   void CopyGameKnock() {
     std::filesystem::copy_file(std::filesystem::path(GAME_DIR) / "tuk.wav", "tuk.wav");
   }
@@ -113,8 +103,7 @@ class Probe : public ::testing::Test {
     for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 13 + (i >> 8)));
   }
 
-  std::filesystem::path old_dir;
-  std::filesystem::path dir;
+  testing_host::TempFolder folder;
 };
 
 }  // namespace

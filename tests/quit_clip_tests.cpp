@@ -17,8 +17,8 @@
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
 #include "tests/scripted_host.h"
+#include "tests/temp_folder.h"
 
-using platform::ProgramExit;
 using testing_host::ScriptedHost;
 
 namespace {
@@ -28,11 +28,6 @@ constexpr double kCardRate = 1000000.0 / 90;
 class QuitClipPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    char pattern[] = "/tmp/pulvaneta-clip-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
     platform::ResetMachine();
     testing_host::ZeroProgramState();
     platform::SetHost(&host);
@@ -41,11 +36,7 @@ class QuitClipPlay : public ::testing::Test {
     ASSERT_TRUE(platform::GraphicsActive());
     SoundMode = SoundCard;
   }
-  void TearDown() override {
-    platform::ResetMachine();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::ResetMachine(); }
 
   // A zvuk.wav of size bytes; seed tells one content from another.
   std::vector<uint8_t> WriteClip(size_t size, uint8_t seed = 0) {
@@ -59,20 +50,8 @@ class QuitClipPlay : public ::testing::Test {
     return std::vector<uint8_t>(file.begin(), file.begin() + QuitClipSize);
   }
 
-  // Plays the clip, which must stop the program; gives the exit code.
-  int StopCode() {
-    try {
-      PlayQuitClip();
-    } catch (const ProgramExit& stop) {
-      return stop.code;
-    }
-    ADD_FAILURE() << "the program did not stop";
-    return -1;
-  }
-
+  testing_host::TempFolder folder;
   ScriptedHost host;
-  std::filesystem::path old_dir;
-  std::filesystem::path dir;
 };
 
 }  // namespace
@@ -121,7 +100,7 @@ TEST_F(QuitClipPlay, FaultsStopTheProgramWithGraphicsUp) {
       ASSERT_EQ(chmod("zvuk.wav", c.mode), 0);
     }
     host.console.clear();
-    EXPECT_EQ(StopCode(), c.code);
+    EXPECT_EQ(testing_host::StopCode(PlayQuitClip), c.code);
     char report[32];
     std::snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
     EXPECT_EQ(host.console.rfind(report, 0), 0u) << host.console;
