@@ -9,6 +9,12 @@ e2e_init "$@"
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=no-such-driver
 command -v script >/dev/null || e2e_fail "script is missing (package bsdutils)"
+# script(1) runs each command with $SHELL, or /bin/sh where that is unset. The
+# shell shares the game's terminal, so Ctrl-C reaches it too: dash dies of it
+# before it can report the game's exit code, bash waits for the game and dies
+# only if the game did. Bash it is, wherever CI runs.
+SHELL=$(command -v bash)
+export SHELL
 
 # INPUT COMMAND: runs COMMAND in the game folder on a new terminal, fed by the
 # command INPUT, into $E2E_TMP/transcript. The terminal turns each line feed
@@ -42,7 +48,8 @@ e2e_expect interrupted --no-window --no-audio type x wait 300 break
 on_terminal "{ sleep 1; printf x; sleep 0.3; printf '\\003'; sleep 2; }" \
   './pulvaneta 2>/dev/null; echo "rc=$?"; echo after; stty -a'
 transcript_starts_with interrupted
-grep -q '^rc=255' "$E2E_TMP/transcript" || e2e_fail "interrupted: exit code not 255"
+grep -q '^rc=255' "$E2E_TMP/transcript" ||
+  e2e_fail "interrupted: exit code not 255: $(cat -v "$E2E_TMP/transcript")"
 modes_restored interrupted
 
 # K without Enter: the program ends with 0.
