@@ -75,6 +75,14 @@ void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
     }
   }
 
+  // Nothing sounds and nothing is due: the usual case while the output is
+  // awake between clicks.
+  if (idle && !SamplesPlaying()) {
+    std::memset(out, 0, static_cast<size_t>(frames) * sizeof *out);
+    rendered_ += frames;
+    return;
+  }
+
   for (int i = 0; i < frames; ++i) {
     int64_t position = rendered_ + i;
     while (tone_count_ > 0) {

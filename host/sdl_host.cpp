@@ -271,9 +271,10 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
   }
 }
 
-void SdlHost::PumpWindowEvents() {
+bool SdlHost::PumpWindowEvents() {
   uint64_t now = NowUs();
-  if (now - last_pump_us_ >= kPumpIntervalUs) {
+  bool pumped = now - last_pump_us_ >= kPumpIntervalUs;
+  if (pumped) {
     SDL_PumpEvents();
     last_pump_us_ = now;
   }
@@ -283,6 +284,7 @@ void SdlHost::PumpWindowEvents() {
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     TakeSdlEvent(event);
   }
+  return pumped;
 }
 
 void SdlHost::ReadTerminal(uint64_t timeout_us) {
@@ -324,13 +326,15 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     first = false;
     if (left > 0) RestAudioWhenSilent();
     if (window_ != nullptr) {
-      PumpWindowEvents();
+      bool pumped = PumpWindowEvents();
       if (queue_count_ > 0 || left == 0) continue;
       if (display_fd_ >= 0) {
-        // Everything the connection had is read (a pump just now), so its
+        // Once everything the connection had is read (a pump just now), its
         // socket tells when more comes; a signal wakes the wait as well.
-        SDL_PumpEvents();
-        last_pump_us_ = NowUs();
+        if (!pumped) {
+          SDL_PumpEvents();
+          last_pump_us_ = NowUs();
+        }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
         WaitReadable(display_fd_, left);
         last_pump_us_ = 0;  // the next look reads the connection

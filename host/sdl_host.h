@@ -40,7 +40,8 @@ class SdlHost final : public platform::Host {
   int QueueFree() const { return kQueueSlots - queue_count_; }
   void DropWindowEvents();
 
-  void PumpWindowEvents();
+  // Takes the window's events into our queue; true if it read the connection.
+  bool PumpWindowEvents();
   bool OpenAudioDevice();
   // The output for a sound about to be made, opened again if it rested.
   bool AudioAwake();

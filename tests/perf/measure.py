@@ -21,6 +21,7 @@ Exit status: 0 when every limit is kept, 1 when one is not, 2 on a failure.
 """
 
 import argparse
+import ctypes
 import json
 import math
 import os
@@ -54,9 +55,26 @@ class Failure(Exception):
     pass
 
 
-def cpu_ns(pid):
-    """CPU time of all the game's threads, and of SDL's audio threads."""
-    total = audio = 0
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def process_cpu_ns(pid):
+    """CPU time of the whole process from its CPU-time clock, which, unlike
+    the sum over /proc/PID/task, keeps the time of threads that have ended
+    (SDL's audio thread ends whenever the output rests)."""
+    clock = ctypes.c_int()
+    if LIBC.clock_getcpuclockid(pid, ctypes.byref(clock)) != 0:
+        raise Failure(f"no CPU clock for the game: {os.strerror(ctypes.get_errno())}")
+    try:
+        return time.clock_gettime_ns(clock.value)
+    except OSError as error:
+        raise Failure(f"the game is gone: {error}") from error
+
+
+def thread_cpu_ns(pid):
+    """CPU time of each thread now running, with whether it is SDL's audio
+    thread: {tid: (ns, is_audio)}."""
+    threads = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except OSError as error:
@@ -69,9 +87,24 @@ def cpu_ns(pid):
                 is_audio = comm.read().startswith("SDLAudio")
         except (OSError, ValueError, IndexError):
             continue  # a thread that has just ended
-        total += spent
-        audio += spent if is_audio else 0
-    return total, audio
+        threads[task] = (spent, is_audio)
+    return threads
+
+
+def cpu_ns(pid):
+    """The whole process's CPU time, and the threads' own."""
+    return process_cpu_ns(pid), thread_cpu_ns(pid)
+
+
+def cpu_spent_ns(begin, end):
+    """CPU time between two cpu_ns readings: of the whole process, and of
+    SDL's audio threads, counted as what the threads that are not audio
+    threads and ran throughout did not spend, so that an audio thread which
+    ended in between still counts."""
+    total = end[0] - begin[0]
+    others = sum(end[1][tid][0] - spent for tid, (spent, is_audio) in begin[1].items()
+                 if not is_audio and tid in end[1])
+    return total, total - others
 
 
 def peak_rss_kib(pid):
@@ -206,7 +239,7 @@ def share_of_core(game, seconds, during=None):
             if pause > 0:
                 time.sleep(pause)
     end_cpu, wall_ns = cpu_ns(game.pid), (time.monotonic() - start) * 1e9
-    return tuple(100.0 * (end - begin) / wall_ns for begin, end in zip(start_cpu, end_cpu))
+    return tuple(100.0 * spent / wall_ns for spent in cpu_spent_ns(start_cpu, end_cpu))
 
 
 def sweep(elapsed):
@@ -271,7 +304,7 @@ def measure_play(game_dir, display, seconds, output, sound):
         latencies = []
         moves = 20
         idle_rate = results["idle_main"] / 100.0
-        start_cpu, start = cpu_ns(game.pid)[0], time.monotonic()
+        start_cpu, start = process_cpu_ns(game.pid), time.monotonic()
         for i in range(moves):
             source, target = (EXTRA_CELL, HOLE_CELL) if i % 2 == 0 else (HOLE_CELL, EXTRA_CELL)
             face_corner = (target[0] + 36, target[1] + 36)
@@ -288,7 +321,7 @@ def measure_play(game_dir, display, seconds, output, sound):
                 raise Failure(f"move {i + 1} was not shown within 2 s")
             latencies.append((shown - released) / 1e6)
             time.sleep(0.1)
-        spent = (cpu_ns(game.pid)[0] - start_cpu) / 1e9
+        spent = (process_cpu_ns(game.pid) - start_cpu) / 1e9
         spent -= idle_rate * (time.monotonic() - start)
         results["release_to_shown"] = statistics.median(latencies)
         results["cpu_per_move"] = 1000.0 * spent / moves
