@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/frame_convert.h"
@@ -106,6 +108,10 @@ struct Layout {
   int width, height, bytes_per_pixel;
 };
 
+void PrintTo(const Layout& l, std::ostream* out) {
+  *out << l.width << "x" << l.height << " at " << l.bytes_per_pixel << " bytes a pixel";
+}
+
 class ConvertFull : public testing::TestWithParam<Layout> {};
 
 // The whole frame: every window pixel inside it has the colour of its screen
@@ -147,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ConvertFull,
                          testing::Values(Layout{640, 480, 4}, Layout{1280, 960, 4},
                                          Layout{1925, 1203, 4}, Layout{1283, 970, 2},
                                          Layout{1300, 1000, 3}, Layout{600, 400, 4},
-                                         Layout{645, 470, 1}));
+                                         Layout{645, 470, 1}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           const Layout& l = info.param;
+                           return std::to_string(l.width) + "x" + std::to_string(l.height) + "_" +
+                                  std::to_string(l.bytes_per_pixel * 8) + "bit";
+                         });
 
 // Only the changed rectangle is written.
 TEST(FrameConvert, OnlyTheRectangle) {

@@ -304,7 +304,7 @@ def measure_play(game_dir, display, seconds, output, sound):
         latencies = []
         moves = 20
         idle_rate = results["idle_main"] / 100.0
-        start_cpu, start = process_cpu_ns(game.pid), time.monotonic()
+        start_cpu, start = cpu_ns(game.pid), time.monotonic()
         for i in range(moves):
             source, target = (EXTRA_CELL, HOLE_CELL) if i % 2 == 0 else (HOLE_CELL, EXTRA_CELL)
             face_corner = (target[0] + 36, target[1] + 36)
@@ -321,10 +321,11 @@ def measure_play(game_dir, display, seconds, output, sound):
                 raise Failure(f"move {i + 1} was not shown within 2 s")
             latencies.append((shown - released) / 1e6)
             time.sleep(0.1)
-        spent = (process_cpu_ns(game.pid) - start_cpu) / 1e9
+        spent, audio = (ns / 1e9 for ns in cpu_spent_ns(start_cpu, cpu_ns(game.pid)))
         spent -= idle_rate * (time.monotonic() - start)
         results["release_to_shown"] = statistics.median(latencies)
         results["cpu_per_move"] = 1000.0 * spent / moves
+        results["cpu_per_move_audio"] = 1000.0 * audio / moves
         results["peak_rss"] = peak_rss_kib(game.pid) / 1024.0
     except BaseException:
         game.kill()
@@ -407,6 +408,7 @@ def main():
          2),
         ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
         ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
+        ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None),
         ("peak resident memory", "peak_rss", "MiB", 30),
     ]
     rows = [("measure", "sound output", "none", "unit", "limit", "")]
