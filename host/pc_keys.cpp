@@ -1,5 +1,7 @@
 #include "host/pc_keys.h"
 
+#include "platform/pc_scan_codes.h"
+
 namespace host {
 namespace {
 
@@ -31,25 +33,8 @@ constexpr uint8_t kKeypadScanCodes[] = {53, 55, 74, 78, 28, 79, 80, 81,
                                         75, 76, 77, 71, 72, 73, 82, 83};
 constexpr int kKeypadFirst = 84;
 
-// The grey keys from Insert (73) to Up (82): alone, with Ctrl, with Alt.
-struct GreyKey {
-  uint8_t plain, ctrl, alt;
-};
-constexpr GreyKey kGreyKeys[] = {
-    {82, 146, 162},  // Insert
-    {71, 119, 151},  // Home
-    {73, 132, 153},  // Page Up
-    {83, 147, 163},  // Delete
-    {79, 117, 159},  // End
-    {81, 118, 161},  // Page Down
-    {77, 116, 157},  // Right
-    {75, 115, 155},  // Left
-    {80, 145, 160},  // Down
-    {72, 141, 152},  // Up
-};
-
 // The keypad's digits and point as grey keys, with Num Lock off: usage 89
-// (1) to 99 (.), as indices into kGreyKeys; -1 for 5, which gives nothing.
+// (1) to 99 (.), as grey keys in their usage order; -1 for 5, which gives nothing.
 constexpr int kKeypadAsGrey[] = {4, 8, 5, 7, -1, 6, 1, 9, 2, 0, 3};
 
 KeyResult Key(uint8_t char_code, uint8_t scan_code) {
@@ -60,9 +45,12 @@ KeyResult Extended(uint8_t scan_code) {
   return Key(0, scan_code);
 }
 
+platform::PcShiftState ShiftState(KeyModifiers m) {
+  return platform::PcShiftState{m.shift, m.ctrl, m.alt};
+}
+
 KeyResult Grey(int index, KeyModifiers m) {
-  const GreyKey& k = kGreyKeys[index];
-  return Extended(m.ctrl ? k.ctrl : m.alt ? k.alt : k.plain);
+  return Extended(platform::GreyKeyScanCode(static_cast<platform::GreyKey>(index), ShiftState(m)));
 }
 
 uint8_t MainScanCode(int usage) {
@@ -83,17 +71,11 @@ KeyResult TranslateKeyDown(int usage, uint32_t layout_char, KeyModifiers m) {
     return KeyResult{KeyAction::Break, 0, 0};
   }
 
-  // Function keys: F1 to F10 are 59 to 68 alone, then 84, 94, 104 with
-  // Shift, Ctrl, Alt; F11 and F12 are 133 and 134, then 135, 137, 139.
   if (usage >= kUsageF1 && usage <= kUsageF10) {
-    int n = usage - kUsageF1;
-    int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
-    return Extended(static_cast<uint8_t>(base + n));
+    return Extended(platform::FunctionKeyScanCode(usage - kUsageF1 + 1, ShiftState(m)));
   }
   if (usage == kUsageF11 || usage == kUsageF12) {
-    int n = usage - kUsageF11;
-    int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
-    return Extended(static_cast<uint8_t>(base + n));
+    return Extended(platform::FunctionKeyScanCode(usage - kUsageF11 + 11, ShiftState(m)));
   }
   if (usage >= kUsageInsert && usage <= kUsageUp) return Grey(usage - kUsageInsert, m);
   if (usage >= kUsageKeypad1 && usage <= kUsageKeypadPeriod && !m.num_lock) {

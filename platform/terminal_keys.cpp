@@ -2,105 +2,116 @@
 
 #include <cstring>
 
+#include "platform/pc_scan_codes.h"
+
 namespace platform {
 namespace {
 
-// Scan codes of the PC's extended keys.
-constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr uint8_t kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
-constexpr uint8_t kInsert = 82, kDelete = 83;
-constexpr uint8_t kF1 = 59;  // F1 to F10 are 59 to 68
-constexpr uint8_t kF11 = 133, kF12 = 134;
+PcKey Grey(GreyKey key, PcShiftState state) {
+  return PcKey{0, GreyKeyScanCode(key, state)};
+}
 
-PcKey Extended(uint8_t scan) {
-  return PcKey{0, scan};
+PcKey Function(int number, PcShiftState state) {
+  return PcKey{0, FunctionKeyScanCode(number, state)};
+}
+
+// The modifier parameter of xterm's sequences ("ESC [ 1 ; 5 D" is Ctrl+Left):
+// 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+PcShiftState ShiftState(int parameter) {
+  int bits = parameter > 1 ? parameter - 1 : 0;
+  return PcShiftState{(bits & 1) != 0, (bits & 4) != 0, (bits & 10) != 0};
 }
 
 // The key of a final letter: "ESC [ A", "ESC O A", "ESC [ 1 ; 5 A" and so on.
-bool LetterKey(uint8_t letter, PcKey& key) {
+bool LetterKey(uint8_t letter, PcShiftState state, PcKey& key) {
   switch (letter) {
     case 'A':
-      key = Extended(kUp);
+      key = Grey(GreyKey::Up, state);
       return true;
     case 'B':
-      key = Extended(kDown);
+      key = Grey(GreyKey::Down, state);
       return true;
     case 'C':
-      key = Extended(kRight);
+      key = Grey(GreyKey::Right, state);
       return true;
     case 'D':
-      key = Extended(kLeft);
+      key = Grey(GreyKey::Left, state);
       return true;
     case 'H':
-      key = Extended(kHome);
+      key = Grey(GreyKey::Home, state);
       return true;
     case 'F':
-      key = Extended(kEnd);
+      key = Grey(GreyKey::End, state);
       return true;
     case 'P':
-      key = Extended(kF1);
-      return true;
     case 'Q':
-      key = Extended(kF1 + 1);
-      return true;
     case 'R':
-      key = Extended(kF1 + 2);
-      return true;
     case 'S':
-      key = Extended(kF1 + 3);
+      key = Function(letter - 'P' + 1, state);
       return true;
     default:
       return false;
   }
 }
 
-// The key of "ESC [ n ~".
-bool TildeKey(int n, PcKey& key) {
+// The key of "ESC [ n ~" or "ESC [ n ; m ~".
+bool TildeKey(int n, PcShiftState state, PcKey& key) {
   switch (n) {
     case 1:
     case 7:
-      key = Extended(kHome);
+      key = Grey(GreyKey::Home, state);
       return true;
     case 2:
-      key = Extended(kInsert);
+      key = Grey(GreyKey::Insert, state);
       return true;
     case 3:
-      key = Extended(kDelete);
+      key = Grey(GreyKey::Delete, state);
       return true;
     case 4:
     case 8:
-      key = Extended(kEnd);
+      key = Grey(GreyKey::End, state);
       return true;
     case 5:
-      key = Extended(kPageUp);
+      key = Grey(GreyKey::PageUp, state);
       return true;
     case 6:
-      key = Extended(kPageDown);
+      key = Grey(GreyKey::PageDown, state);
       return true;
     case 11:
     case 12:
     case 13:
     case 14:
-      key = Extended(static_cast<uint8_t>(kF1 + n - 11));
-      return true;
     case 15:
-      key = Extended(kF1 + 4);
+      key = Function(n - 10, state);
       return true;
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      key = Extended(static_cast<uint8_t>(kF1 + 5 + n - 17));
+      key = Function(n - 11, state);
       return true;
     case 23:
-      key = Extended(kF11);
-      return true;
     case 24:
-      key = Extended(kF12);
+      key = Function(n - 12, state);
       return true;
     default:
       return false;
+  }
+}
+
+// The numbers between the introducer and the final byte, "n" or "n ; m":
+// the first two, 0 where absent.
+void Parameters(const uint8_t* bytes, int count, int& first, int& second) {
+  first = second = 0;
+  int* number = &first;
+  for (int i = 0; i < count; ++i) {
+    if (bytes[i] == ';') {
+      if (number == &second) return;
+      number = &second;
+    } else if (bytes[i] >= '0' && bytes[i] <= '9' && *number < 1000) {
+      *number = *number * 10 + (bytes[i] - '0');
+    }
   }
 }
 
@@ -114,29 +125,23 @@ PcKey Plain(uint8_t byte) {
 // more bytes are needed; true when done, with *has_key telling if it was a key.
 bool Complete(const TerminalKeyDecoder& d, PcKey& key, bool& has_key) {
   has_key = false;
-  if (d.pending_count < 2) return false;
-  uint8_t intro = d.pending[1];
-  if (intro == 'O') {
-    if (d.pending_count < 3) return false;
-    has_key = LetterKey(d.pending[2], key);
-    return true;
-  }
-  if (intro != '[') return false;  // handled by the caller as Alt+key
   if (d.pending_count < 3) return false;
+  uint8_t intro = d.pending[1];
+  if (intro != '[' && intro != 'O') return false;  // handled by the caller as Alt+key
   uint8_t last = d.pending[d.pending_count - 1];
-  if (last >= 0x40 && last <= 0x7E) {
-    if (last == '~') {
-      int n = 0;
-      for (int i = 2; i < d.pending_count - 1 && d.pending[i] >= '0' && d.pending[i] <= '9'; ++i) {
-        n = n * 10 + (d.pending[i] - '0');
-      }
-      has_key = TildeKey(n, key);
-    } else {
-      has_key = LetterKey(last, key);
-    }
-    return true;
+  // Parameters and intermediates come before the final byte.
+  if (last < 0x40 || last > 0x7E) return false;
+  int first = 0, second = 0;
+  Parameters(d.pending + 2, d.pending_count - 3, first, second);
+  if (intro == 'O') {
+    // Some terminals put the modifier straight after the O: "ESC O 5 D".
+    has_key = LetterKey(last, ShiftState(first), key);
+  } else if (last == '~') {
+    has_key = TildeKey(first, ShiftState(second), key);
+  } else {
+    has_key = LetterKey(last, ShiftState(second), key);
   }
-  return false;
+  return true;
 }
 
 }  // namespace

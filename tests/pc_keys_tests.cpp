@@ -86,6 +86,8 @@ const Case kCases[] = {
     {"Shift+Left", kLeft, 0, kShift, KeyAction::Key, 0, 75},
     {"Ctrl+Left", kLeft, 0, kCtrl, KeyAction::Key, 0, 115},
     {"Alt+Up", kUp, 0, kAlt, KeyAction::Key, 0, 152},
+    {"Ctrl+Alt+Left: Alt wins, as in the BIOS", kLeft, 0, KeyModifiers{false, true, true, false},
+     KeyAction::Key, 0, 155},
     {"F1", kF1, 0, kNone, KeyAction::Key, 0, 59},
     {"F10", kF10, 0, kNone, KeyAction::Key, 0, 68},
     {"F11", kF11, 0, kNone, KeyAction::Key, 0, 133},

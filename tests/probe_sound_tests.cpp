@@ -180,6 +180,9 @@ TEST_F(Probe, PromptTakesOnlyKOrP) {
       {"Down", "\x1b[B", false},
       {"junk, then K", "xq1 \r\t\x1b[A\x1b[C\x1b[5~kp", true},
       {"junk, then P", "Zz9\x7f\x1b[H\x1b[15~\x1b[6~\nPk", false},
+      // With Ctrl or Alt held the arrows are other keys on the PC.
+      {"Ctrl+Left and Alt+Down, then P", "\x1b[1;5D\x1b[1;3BP", false},
+      {"Alt+Left and Ctrl+Down, then K", "\x1b[1;3D\x1b[1;5BK", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
