@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -325,6 +327,8 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (!first && left == 0) return false;
     first = false;
     if (left > 0) RestAudioWhenSilent();
+    // A wait long enough to pass the output's rest time wakes for it.
+    uint64_t sleep_us = std::min(left, AudioRestWaitUs(now));
     if (window_ != nullptr) {
       bool pumped = PumpWindowEvents();
       if (queue_count_ > 0 || left == 0) continue;
@@ -336,11 +340,11 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
           last_pump_us_ = NowUs();
         }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
-        WaitReadable(display_fd_, left);
+        WaitReadable(display_fd_, sleep_us);
         last_pump_us_ = 0;  // the next look reads the connection
         continue;
       }
-      uint64_t slice = left < kWindowWaitSliceUs ? left : kWindowWaitSliceUs;
+      uint64_t slice = std::min(sleep_us, kWindowWaitSliceUs);
       SDL_Event sdl_event;
       if (WaitMs(slice) == 0) {
         InterruptibleSleep(slice);
@@ -350,7 +354,7 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     } else {
       // Standard input is read only while no window is open: in graphics
       // mode the keys come from the window.
-      ReadTerminal(left);
+      ReadTerminal(sleep_us);
     }
   }
 }
@@ -579,6 +583,13 @@ bool SdlHost::OpenAudioDevice() {
   mixer_.Configure(obtained.freq, obtained.samples);
   SDL_PauseAudioDevice(audio_device_, 0);
   return true;
+}
+
+uint64_t SdlHost::AudioRestWaitUs(uint64_t now_us) const {
+  if (audio_device_ == 0) return UINT64_MAX;
+  uint64_t rest_at = last_sound_us_ + kAudioRestAfterUs;
+  // Due but still sounding: look again a little later.
+  return rest_at > now_us ? rest_at - now_us : kWindowWaitSliceUs;
 }
 
 void SdlHost::RestAudioWhenSilent() {

@@ -43,6 +43,8 @@ class SdlHost final : public platform::Host {
   // Takes the window's events into our queue; true if it read the connection.
   bool PumpWindowEvents();
   bool OpenAudioDevice();
+  // How long a wait may sleep before the open output is due to rest.
+  uint64_t AudioRestWaitUs(uint64_t now_us) const;
   // The output for a sound about to be made, opened again if it rested.
   bool AudioAwake();
   void RestAudioWhenSilent();

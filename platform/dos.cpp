@@ -68,7 +68,7 @@ CursorState presented_cursor;
 
 // Longest wait for input in one poll. Input wakes the wait at once; this only
 // bounds how long a missed wake-up could last.
-constexpr uint32_t kIdleWaitUs = 100000;
+constexpr uint32_t kIdleWaitUs = 1000000;
 
 // Whether the folder part of a file name exists (no folder part: it does).
 bool FolderExists(const char* name) {
@@ -173,6 +173,18 @@ bool FrameChanged(const DirtyRegion& dirty, CursorState cursor) {
   return cursor.visible && (cursor.x != presented_cursor.x || cursor.y != presented_cursor.y);
 }
 
+void PresentNow(CursorState cursor, uint64_t now_us) {
+  if (!presented_once) {
+    held_dirty = DirtyRegion{};
+    held_dirty.Add(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  }
+  TheHost().Present(Framebuffer(), held_dirty, cursor);
+  held_dirty = DirtyRegion{};
+  presented_cursor = cursor;
+  presented_once = true;
+  last_present_us = now_us;
+}
+
 // Time until a changed frame may be presented; 0 when it may be now.
 uint32_t PresentIfDue() {
   if (!GraphicsActive()) return kIdleWaitUs;
@@ -185,15 +197,7 @@ uint32_t PresentIfDue() {
   if (presented_once && now < last_present_us + interval) {
     return static_cast<uint32_t>(last_present_us + interval - now);
   }
-  if (!presented_once) {
-    held_dirty = DirtyRegion{};
-    held_dirty.Add(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
-  }
-  host.Present(Framebuffer(), held_dirty, cursor);
-  held_dirty = DirtyRegion{};
-  presented_cursor = cursor;
-  presented_once = true;
-  last_present_us = now;
+  PresentNow(cursor, now);
   return kIdleWaitUs;
 }
 
@@ -255,6 +259,14 @@ void Poll() {
   CheckEscapeTimeout();
   MouseTakeQueued();
   PresentIfDue();
+}
+
+void PresentLastFrame() {
+  if (!GraphicsActive()) return;
+  held_dirty.Add(TakeDirtyRegion());
+  CursorState cursor = MouseCursor();
+  if (presented_once && !FrameChanged(held_dirty, cursor)) return;
+  PresentNow(cursor, TheHost().NowUs());
 }
 
 void WaitUntil(uint64_t deadline_us) {

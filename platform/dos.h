@@ -65,6 +65,11 @@ bool BreakPending();
 // every polling service (KeyPressed, the mouse driver's position and button calls).
 void Poll();
 
+// Shows what was drawn since the last frame at once, however soon after it:
+// on the PC every pixel was on the screen as it was drawn, so the screen
+// that graphics close on is the one last drawn.
+void PresentLastFrame();
+
 // Waits until the host clock reaches deadline_us, keeping the window alive.
 void WaitUntil(uint64_t deadline_us);
 

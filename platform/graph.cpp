@@ -131,6 +131,7 @@ void InitGraph(int16_t& graph_driver, int16_t& graph_mode, const char* /*driver_
 
 void CloseGraph() {
   if (state != GraphState::Open) return;
+  PresentLastFrame();
   state = GraphState::Closed;
   TheHost().CloseWindow();
 }

@@ -2,6 +2,7 @@
 // host, the moves they make, the counter and its click, keys, and idling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -438,6 +439,22 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
   ASSERT_EQ(host.tones.size(), 2u);
   EXPECT_GE(host.tones[0].time_us, 600'000u);
+}
+
+// Frames are paced to the display: a move drawn within a frame of the last
+// one shown waits for the next. When that move ends the game, graphics still
+// close on it, as the PC's screen did.
+TEST(Play, GraphicsCloseOnTheScreenLastDrawn) {
+  ScriptedHost host;
+  ASSERT_GT(host.frame_interval_us, 10'000u) << "longer than the click";
+  host.Escape(100);
+  host.Press(100, 350, 430);
+  host.MoveTo(595, 352, 432);  // shown at once, a frame before the move
+  host.Release(600, 352, 432);
+  EXPECT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(MoveCount, 1);
+  EXPECT_FALSE(host.window_open);
+  EXPECT_TRUE(std::equal(host.presented.begin(), host.presented.end(), platform::Framebuffer()));
 }
 
 TEST(Play, OtherKeysAreDroppedOnePerPass) {
