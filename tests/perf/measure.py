@@ -100,11 +100,12 @@ def cpu_spent_ns(begin, end):
     """CPU time between two cpu_ns readings: of the whole process, and of
     SDL's audio threads, counted as what the threads that are not audio
     threads and ran throughout did not spend, so that an audio thread which
-    ended in between still counts."""
+    ended in between still counts. The readings are a few microseconds
+    apart, so a share of nothing is kept from going below zero."""
     total = end[0] - begin[0]
     others = sum(end[1][tid][0] - spent for tid, (spent, is_audio) in begin[1].items()
                  if not is_audio and tid in end[1])
-    return total, total - others
+    return total, max(0, total - others)
 
 
 def peak_rss_kib(pid):
