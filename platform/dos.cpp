@@ -373,6 +373,9 @@ bool KeyPressed() {
 
 uint8_t ReadKey() {
   using namespace platform;
+  // A break stops the program at the next ReadKey, even one that would give
+  // the second half of an extended key.
+  if (break_pending) BreakStop();
   if (scan_code_pending) {
     scan_code_pending = false;
     return pending_scan_code;

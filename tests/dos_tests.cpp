@@ -138,6 +138,16 @@ TEST_F(Machine, BreakStopsAtTheNextConsoleWriteOrReadKey) {
   host.Simple(1, HostEventKind::Break);
   EXPECT_EQ(StopCode([] { ReadKey(); }), 255);
   EXPECT_EQ(host.console, "^C\r\n");
+
+  // Between the two halves of an extended key: the second half is not given.
+  host.console.clear();
+  host.TerminalBytes(2, "\x1b[D");
+  EXPECT_EQ(ReadKey(), 0);
+  host.Simple(3, HostEventKind::Break);
+  Delay(5);  // the program looks at something else meanwhile
+  EXPECT_TRUE(platform::BreakPending());
+  EXPECT_EQ(StopCode([] { ReadKey(); }), 255);
+  EXPECT_EQ(host.console, "^C\r\n");
 }
 
 TEST_F(Machine, EndOfInputWhileReadKeyWaitsIsABreak) {
