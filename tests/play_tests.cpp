@@ -449,7 +449,7 @@ TEST(Play, GraphicsCloseOnTheScreenLastDrawn) {
   ASSERT_GT(host.frame_interval_us, 10'000u) << "longer than the click";
   host.Escape(100);
   host.Press(100, 350, 430);
-  host.MoveTo(595, 352, 432);  // shown at once, a frame before the move
+  host.MoveTo(595, 352, 432);  // shown at once, 5 ms before the move is drawn
   host.Release(600, 352, 432);
   EXPECT_EQ(RunScenario(host), 0);
   EXPECT_EQ(MoveCount, 1);
