@@ -91,29 +91,8 @@ uint64_t SdlHost::NowUs() {
 
 // The event queue: a fixed ring, so that no event costs an allocation.
 
-bool SdlHost::Queue(const HostEvent& event) {
-  if (queue_count_ == kQueueSlots) return false;
-  queue_[(queue_head_ + queue_count_) % kQueueSlots] = event;
-  ++queue_count_;
-  return true;
-}
-
-bool SdlHost::Unqueue(HostEvent& event) {
-  if (queue_count_ == 0) return false;
-  event = queue_[queue_head_];
-  queue_head_ = (queue_head_ + 1) % kQueueSlots;
-  --queue_count_;
-  return true;
-}
-
 void SdlHost::DropWindowEvents() {
-  int count = queue_count_;
-  int kept = 0;
-  for (int i = 0; i < count; ++i) {
-    HostEvent event = queue_[(queue_head_ + i) % kQueueSlots];
-    if (!IsWindowEvent(event.kind)) queue_[(queue_head_ + kept++) % kQueueSlots] = event;
-  }
-  queue_count_ = kept;
+  queue_.Filter([](const HostEvent& event) { return !IsWindowEvent(event.kind); });
 }
 
 void SdlHost::QueueSimple(HostEventKind kind) {
@@ -282,7 +261,7 @@ bool SdlHost::PumpWindowEvents() {
   }
   SDL_Event event;
   // Leave room: one SDL event gives at most a few of ours.
-  while (QueueFree() > SDL_TEXTINPUTEVENT_TEXT_SIZE &&
+  while (queue_.Free() > SDL_TEXTINPUTEVENT_TEXT_SIZE &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     TakeSdlEvent(event);
   }
@@ -292,7 +271,7 @@ bool SdlHost::PumpWindowEvents() {
 void SdlHost::ReadTerminal(uint64_t timeout_us) {
   uint8_t bytes[kReadChunk];
   size_t got = 0;
-  bool read_input = !terminal_ended_ && QueueFree() >= static_cast<int>(kReadChunk);
+  bool read_input = !terminal_ended_ && queue_.Free() >= static_cast<int>(kReadChunk);
   switch (TerminalWait(timeout_us, read_input, bytes, sizeof bytes, got)) {
     case TerminalWaitResult::Bytes:
       for (size_t i = 0; i < got; ++i) {
@@ -321,7 +300,7 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
       event.kind = HostEventKind::Break;
       return true;
     }
-    if (Unqueue(event)) return true;
+    if (queue_.Pop(event)) return true;
     uint64_t now = NowUs();
     uint64_t left = deadline > now ? deadline - now : 0;
     if (!first && left == 0) return false;
@@ -331,7 +310,7 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     uint64_t sleep_us = std::min(left, AudioRestWaitUs(now));
     if (window_ != nullptr) {
       bool pumped = PumpWindowEvents();
-      if (queue_count_ > 0 || left == 0) continue;
+      if (queue_.Count() > 0 || left == 0) continue;
       if (display_fd_ >= 0) {
         // Once everything the connection had is read (a pump just now), its
         // socket tells when more comes; a signal wakes the wait as well.

@@ -32,12 +32,9 @@ class SdlHost final : public platform::Host {
   void Shutdown(int exit_code) override;
 
  private:
-  static constexpr int kQueueSlots = 256;
   static constexpr size_t kReadChunk = 64;
 
-  bool Queue(const platform::HostEvent& event);
-  bool Unqueue(platform::HostEvent& event);
-  int QueueFree() const { return kQueueSlots - queue_count_; }
+  void Queue(const platform::HostEvent& event) { queue_.Push(event); }
   void DropWindowEvents();
 
   // Takes the window's events into our queue; true if it read the connection.
@@ -70,9 +67,7 @@ class SdlHost final : public platform::Host {
 
   uint64_t start_ns_ = 0;
 
-  platform::HostEvent queue_[kQueueSlots] = {};
-  int queue_head_ = 0;
-  int queue_count_ = 0;
+  platform::HostEventQueue queue_;
   bool terminal_ended_ = false;
 
   bool video_ready_ = false;

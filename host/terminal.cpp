@@ -68,6 +68,32 @@ void DrainWake() {
   }
 }
 
+// Sleeps until fd (none when negative) is readable, a signal wakes the
+// self-pipe, or timeout_us pass; gives fd's poll events, 0 when it has none.
+short SleepUntilReadable(int fd, uint64_t timeout_us) {
+  pollfd fds[2] = {};
+  nfds_t count = 0;
+  if (wake_read_fd >= 0) {
+    fds[count].fd = wake_read_fd;
+    fds[count].events = POLLIN;
+    ++count;
+  }
+  int fd_slot = -1;
+  if (fd >= 0) {
+    fd_slot = static_cast<int>(count);
+    fds[count].fd = fd;
+    fds[count].events = POLLIN;
+    ++count;
+  }
+  timespec timeout{static_cast<time_t>(timeout_us / 1'000'000),
+                   static_cast<long>(timeout_us % 1'000'000) * 1000};
+  int ready = ppoll(fds, count, &timeout, nullptr);
+  if (ready <= 0) return 0;
+  // The wake bytes have done their work; the interrupt count tells what came.
+  if (wake_read_fd >= 0 && (fds[0].revents & POLLIN)) DrainWake();
+  return fd_slot < 0 ? 0 : fds[fd_slot].revents;
+}
+
 void OnInterrupt(int) {
   interrupts.fetch_add(1);
   Wake();
@@ -188,29 +214,8 @@ TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* b
                                 size_t capacity, size_t& got) {
   got = 0;
   if (InterruptPending()) return TerminalWaitResult::Interrupt;
-  pollfd fds[2] = {};
-  nfds_t count = 0;
-  int input_slot = -1;
-  if (wake_read_fd >= 0) {
-    fds[count].fd = wake_read_fd;
-    fds[count].events = POLLIN;
-    ++count;
-  }
-  if (read_input) {
-    input_slot = static_cast<int>(count);
-    fds[count].fd = STDIN_FILENO;
-    fds[count].events = POLLIN;
-    ++count;
-  }
-  timespec timeout{static_cast<time_t>(timeout_us / 1'000'000),
-                   static_cast<long>(timeout_us % 1'000'000) * 1000};
-  int ready = ppoll(fds, count, &timeout, nullptr);
-  // The wake bytes have done their work; the count tells what came.
-  if (ready > 0 && wake_read_fd >= 0 && (fds[0].revents & POLLIN)) DrainWake();
+  short input_events = SleepUntilReadable(read_input ? STDIN_FILENO : -1, timeout_us);
   if (InterruptPending()) return TerminalWaitResult::Interrupt;
-  if (ready <= 0) return TerminalWaitResult::Timeout;  // EINTR counts as a short wait
-  if (input_slot < 0) return TerminalWaitResult::Timeout;
-  short input_events = fds[input_slot].revents;
   if (input_events & POLLNVAL) return TerminalWaitResult::End;  // no standard input at all
   if (input_events & (POLLIN | POLLHUP | POLLERR)) {
     ssize_t n = read(STDIN_FILENO, buffer, capacity);
@@ -221,31 +226,17 @@ TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* b
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return TerminalWaitResult::Timeout;
     return TerminalWaitResult::End;
   }
-  return TerminalWaitResult::Timeout;
+  return TerminalWaitResult::Timeout;  // a signal's EINTR counts as a short wait
 }
 
 void InterruptibleSleep(uint64_t timeout_us) {
   if (InterruptPending()) return;
-  size_t got = 0;
-  TerminalWait(timeout_us, false, nullptr, 0, got);
+  SleepUntilReadable(-1, timeout_us);
 }
 
 void WaitReadable(int fd, uint64_t timeout_us) {
   if (InterruptPending()) return;
-  pollfd fds[2] = {};
-  nfds_t count = 0;
-  fds[count].fd = fd;
-  fds[count].events = POLLIN;
-  ++count;
-  if (wake_read_fd >= 0) {
-    fds[count].fd = wake_read_fd;
-    fds[count].events = POLLIN;
-    ++count;
-  }
-  timespec timeout{static_cast<time_t>(timeout_us / 1'000'000),
-                   static_cast<long>(timeout_us % 1'000'000) * 1000};
-  int ready = ppoll(fds, count, &timeout, nullptr);
-  if (ready > 0 && count > 1 && (fds[1].revents & POLLIN)) DrainWake();
+  SleepUntilReadable(fd, timeout_us);
 }
 
 bool StdoutIsTerminal() {

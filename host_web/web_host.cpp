@@ -256,29 +256,6 @@ EM_BOOL OnBlur(int /*type*/, const EmscriptenFocusEvent* /*focus*/, void* /*data
 
 }  // namespace
 
-void EventQueue::Push(const HostEvent& event) {
-  if (event.kind == HostEventKind::PointerMoved && count_ > 0) {
-    // Consecutive moves: only the last position matters.
-    HostEvent& last = slots_[(head_ + count_ - 1) % kSlots];
-    if (last.kind == HostEventKind::PointerMoved) {
-      last = event;
-      return;
-    }
-  }
-  // Full only when the program stopped looking; then new input is dropped.
-  if (count_ == kSlots) return;
-  slots_[(head_ + count_) % kSlots] = event;
-  ++count_;
-}
-
-bool EventQueue::Pop(HostEvent& event) {
-  if (count_ == 0) return false;
-  event = slots_[head_];
-  head_ = (head_ + 1) % kSlots;
-  --count_;
-  return true;
-}
-
 void WebHost::Start() {
   the_host = this;
   const char* screen = "#screen";
@@ -291,8 +268,16 @@ void WebHost::Start() {
 }
 
 void WebHost::Queue(const HostEvent& event) {
-  events_.Push(event);
   last_input_us_ = NowUs();
+  // Consecutive moves: only the last position matters.
+  HostEvent* newest = events_.Newest();
+  if (event.kind == HostEventKind::PointerMoved && newest != nullptr &&
+      newest->kind == HostEventKind::PointerMoved) {
+    *newest = event;
+    return;
+  }
+  // Full only when the program stopped looking; then new input is dropped.
+  events_.Push(event);
 }
 
 void WebHost::SetButtonDown(int button_bit, bool down) {

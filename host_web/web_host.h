@@ -11,19 +11,6 @@
 
 namespace web_host {
 
-// Input events from the page's callbacks, waiting for the PC to take them.
-class EventQueue {
- public:
-  void Push(const platform::HostEvent& event);
-  bool Pop(platform::HostEvent& event);
-
- private:
-  static constexpr int kSlots = 256;
-  platform::HostEvent slots_[kSlots];
-  int head_ = 0;
-  int count_ = 0;
-};
-
 class WebHost : public platform::Host {
  public:
   // Hooks the page's mouse, keyboard and focus events.
@@ -62,7 +49,8 @@ class WebHost : public platform::Host {
   // The next event for the PC, if one may go now.
   bool TakeEvent(platform::HostEvent& event);
 
-  EventQueue events_;
+  // Input from the page's callbacks, waiting for the PC to take it.
+  platform::HostEventQueue events_;
   uint64_t last_sleep_us_ = 0;
   uint64_t last_input_us_ = 0;
   int16_t pointer_x_ = 0;

@@ -8,10 +8,7 @@ namespace platform {
 namespace {
 
 // Pointer and button events from the host, waiting to reach the driver.
-constexpr int kQueueSize = 64;
-HostEvent queue[kQueueSize];
-int queue_head = 0;
-int queue_count = 0;
+HostEventRing<64> queue;
 
 int16_t pointer_x = 0;
 int16_t pointer_y = 0;
@@ -72,15 +69,6 @@ void SetPosition(int16_t x, int16_t y) {
   pointer_y = Clamp(y, 0, kScreenHeight - 1);
 }
 
-HostEvent& QueueAt(int i) {
-  return queue[(queue_head + i) % kQueueSize];
-}
-
-void DropHead() {
-  queue_head = (queue_head + 1) % kQueueSize;
-  --queue_count;
-}
-
 bool IsButtonChange(const HostEvent& e) {
   return e.kind == HostEventKind::ButtonPressed || e.kind == HostEventKind::ButtonReleased ||
          e.kind == HostEventKind::FocusLost;
@@ -130,44 +118,42 @@ uint16_t ButtonBits() {
 }  // namespace
 
 void MouseQueueEvent(const HostEvent& event) {
-  if (event.kind == HostEventKind::PointerMoved && queue_count > 0) {
+  HostEvent* last = queue.Newest();
+  if (event.kind == HostEventKind::PointerMoved && last != nullptr &&
+      last->kind == HostEventKind::PointerMoved) {
     // Consecutive moves collapse into the last one.
-    HostEvent& last = QueueAt(queue_count - 1);
-    if (last.kind == HostEventKind::PointerMoved) {
-      last = event;
-      return;
-    }
+    *last = event;
+    return;
   }
-  if (queue_count == kQueueSize) {
+  if (queue.Free() == 0) {
     // Full: the oldest event is applied now rather than lost.
-    ApplyEvent(QueueAt(0));
-    DropHead();
+    ApplyEvent(*queue.Oldest());
+    queue.DropOldest();
     polls_since_change = 0;
   }
-  queue[(queue_head + queue_count) % kQueueSize] = event;
-  ++queue_count;
+  queue.Push(event);
 }
 
 bool MouseQueueEmpty() {
-  return queue_count == 0;
+  return queue.Count() == 0;
 }
 
 bool MouseSettled() {
-  return queue_count == 0 && polls_since_change >= kPollsToSettle;
+  return queue.Count() == 0 && polls_since_change >= kPollsToSettle;
 }
 
 void MouseTakeQueued() {
   if (press_unreported && polls_since_press < kPollsHoldingRelease) ++polls_since_press;
   bool changed = false;
   bool button_changed = false;
-  while (queue_count > 0) {
-    HostEvent& e = QueueAt(0);
+  while (queue.Count() > 0) {
+    const HostEvent& e = *queue.Oldest();
     if (IsButtonChange(e)) {
       if (button_changed || ReleaseHeldBack(e)) break;
       button_changed = true;
     }
     ApplyEvent(e);
-    DropHead();
+    queue.DropOldest();
     changed = true;
   }
   if (changed) {
@@ -223,7 +209,7 @@ void MouseDriverInterrupt(Registers& regs) {
 }
 
 void ResetMouseDriver() {
-  queue_head = queue_count = 0;
+  queue.Clear();
   pointer_x = pointer_y = 0;
   for (int b = 0; b < kButtons; ++b) {
     button_down[b] = false;

@@ -45,11 +45,6 @@ differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.sho
   e2e_fail "after the box the window differs from before it in $differences pixels"
 
 click 495 430
-e2e_wait_game 10
-[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after the quit button, not 0"
-[ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
-e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
-e2e_ends_with "$E2E_TMP/stdout" \
-  'Pulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n' \
-  "standard output"
+e2e_expect_quit_end "the quit button"
+e2e_ends_with "$E2E_TMP/stdout" "$E2E_EXIT_LINES" "standard output"
 echo "PASS"

@@ -24,9 +24,7 @@ sleep 0.3
 xdotool click 1
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after the quit button, not 0"
-e2e_ends_with "$E2E_TMP/stdout" \
-  'Pulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n' \
-  "standard output"
+e2e_ends_with "$E2E_TMP/stdout" "$E2E_EXIT_LINES" "standard output"
 
 python3 - "$E2E_TMP/audio.raw" "$GAME_DIR/zvuk.wav" <<'PY' || e2e_fail "the sound output is not as it should be"
 import array, sys

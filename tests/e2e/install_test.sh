@@ -73,8 +73,7 @@ e2e_find_window
 e2e_keys Escape
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "exit code $GAME_RC, not 0"; }
-printf ' Zvukova karta bola uspesne zavedena.\r\nPulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n' \
-  >"$E2E_TMP/wanted"
+printf " Zvukova karta bola uspesne zavedena.\\r\\n$E2E_EXIT_LINES" >"$E2E_TMP/wanted"
 e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "standard output"
 [ -z "$(ls -A "$home")" ] || e2e_fail "the game wrote into the home folder: $(ls -A "$home")"
 

@@ -204,6 +204,20 @@ e2e_same_bytes() {
   fi
 }
 
+# What the game writes last after a normal quit, as a printf format.
+E2E_EXIT_LINES='Pulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\n'
+
+# Waits for the game to end after a quit by WAY (Escape, the quit button):
+# exit code 0, and standard output exactly that of the expected run "quit",
+# which ended with 0 as well.
+e2e_expect_quit_end() {
+  local way=$1
+  e2e_wait_game 10
+  [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after $way, not 0"
+  [ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
+  e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
+}
+
 # Fails unless FILE ends with the bytes of printf FORMAT.
 e2e_ends_with() {
   local file=$1 format=$2 what=$3

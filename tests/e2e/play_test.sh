@@ -48,8 +48,5 @@ e2e_note "CPU while idle: $((share / 100)).$(printf %02d $((share % 100))) % of 
 [ "$share" -lt 100 ] || e2e_fail "the idle game used $share/100 % of a core"
 
 e2e_keys Escape
-e2e_wait_game 10
-[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after Escape, not 0"
-[ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
-e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
+e2e_expect_quit_end "Escape"
 echo "PASS"
