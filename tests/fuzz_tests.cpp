@@ -4,96 +4,24 @@
 // window shows what was drawn.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <random>
-#include <set>
-#include <utility>
+#include <string>
 
 #include "board/board.h"
 #include "board/moves.h"
-#include "platform/graph.h"
-#include "platform/host.h"
-#include "platform/mouse_driver.h"
+#include "tests/game_invariants.h"
+#include "tests/input_streams.h"
 #include "tests/scripted_host.h"
 
-using platform::HostEventKind;
-using platform::MouseButton;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
 
-struct Region {
-  int16_t x1, y1, x2, y2;
-};
-
-// Where a player's pointer goes: mostly the board, often the buttons and the
-// About box's OK button, sometimes anywhere.
-const Region kRegions[] = {
-    {10, 10, 369, 449},    // the board
-    {415, 345, 575, 455},  // both side-panel buttons and their edges
-    {240, 275, 320, 305},  // the OK button of the About box
-    {0, 0, 639, 479},      // anywhere
-};
-
-void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
-  std::mt19937 random(seed);
-  auto pick = [&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  uint64_t t = 50;
-  for (int i = 0; i < count; ++i) {
-    t += static_cast<uint64_t>(pick(0, 3) == 0 ? pick(0, 200) : pick(0, 5));
-    const Region& r = kRegions[pick(0, 3)];
-    auto x = static_cast<int16_t>(pick(r.x1, r.x2));
-    auto y = static_cast<int16_t>(pick(r.y1, r.y2));
-    int what = pick(0, 99);
-    if (what < 40) {
-      host.MoveTo(t, x, y);
-    } else if (what < 60) {
-      host.Press(t, x, y, pick(0, 9) == 0 ? MouseButton::Right : MouseButton::Left);
-    } else if (what < 80) {
-      host.Release(t, x, y, pick(0, 9) == 0 ? MouseButton::Right : MouseButton::Left);
-    } else if (what < 88) {
-      host.Click(t, x, y);
-    } else if (what < 96) {
-      // Any key but Escape, extended ones included.
-      if (pick(0, 1) == 0) {
-        host.Key(t, static_cast<uint8_t>(pick(32, 126)));
-      } else {
-        host.Key(t, 0, static_cast<uint8_t>(pick(59, 83)));
-      }
-    } else if (what < 99) {
-      host.Simple(t, HostEventKind::FocusLost);
-    } else if (with_close) {
-      host.Simple(t, HostEventKind::CloseRequested);
-    }
-  }
-  // Close the About box if it is open, leave every button, then quit.
-  host.Release(t + 100, 280, 290);
-  host.Click(t + 200, 280, 290);
-  host.MoveTo(t + 300, 100, 100);
-  host.Escape(t + 400);
-}
-
-void ExpectBoardIsAPermutation() {
-  std::set<std::pair<int, int>> cells;
-  cells.insert({Board.Hole.x, Board.Hole.y});
-  for (int n = 1; n <= TileCount; ++n) cells.insert({Board.TilePos[n].x, Board.TilePos[n].y});
-  ASSERT_EQ(cells.size(), 89u);
-  for (auto [x, y] : cells) {
-    bool in_grid =
-        x >= 10 && x <= 290 && y >= 10 && y <= 410 && (x - 10) % 40 == 0 && (y - 10) % 40 == 0;
-    bool extra = x == ExtraCell.x && y == ExtraCell.y;
-    EXPECT_TRUE(in_grid || extra) << x << "," << y;
-  }
-}
-
-int ClicksHeard(const ScriptedHost& host) {
-  int clicks = 0;
-  for (const auto& tone : host.tones) clicks += tone.hz == 3000 ? 1 : 0;
-  return clicks;
+void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool may_quit, bool with_close) {
+  testing_host::RandomPlayer player(seed, may_quit, with_close);
+  player.AddEvents(host, count);
+  testing_host::AddEnding(host, player.time_ms());
 }
 
 }  // namespace
@@ -103,16 +31,12 @@ TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     ScriptedHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, false);
+    AddRandomInput(host, seed, 3000, false, false);
     ASSERT_EQ(RunScenario(host), 0);
-    ExpectBoardIsAPermutation();
-    EXPECT_EQ(MoveCount, ClicksHeard(host));
-    // The main loop ended with the cursor shown once: every hide had its show.
-    EXPECT_TRUE(platform::MouseCursor().visible);
-    // Every change reached the window: the frames shown only where the
-    // framebuffer changed add up to the framebuffer.
-    const uint8_t* framebuffer = platform::Framebuffer();
-    EXPECT_TRUE(std::equal(host.presented.begin(), host.presented.end(), framebuffer));
+    EXPECT_EQ(testing_host::BoardFault(), "");
+    EXPECT_EQ(testing_host::MoveCountFault(testing_host::ClicksHeard(host)), "");
+    EXPECT_EQ(testing_host::EndOfGameFault(host), "");
+    EXPECT_GT(MoveCount, 0) << "the stream moved no tile: it tests nothing";
   }
 }
 
@@ -121,13 +45,48 @@ TEST(Fuzz, CloseRequestsEndTheGameFromAnywhere) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     ScriptedHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, true);
+    AddRandomInput(host, seed, 3000, true, true);
     int code = RunScenario(host);
     EXPECT_TRUE(code == 0 || code == 255) << code;
     if (code == 255) {
       EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
     }
-    ExpectBoardIsAPermutation();
-    EXPECT_EQ(MoveCount, ClicksHeard(host));
+    EXPECT_EQ(testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host)), "");
   }
+}
+
+TEST(Fuzz, TheChecksSeeABrokenGame) {
+  ScriptedHost host;
+  host.Escape(100);
+  ASSERT_EQ(RunScenario(host), 0);
+  ASSERT_EQ(testing_host::BoardFault(), "");
+  const BoardRecord laid_out = Board;
+
+  Board.TilePos[5] = Board.TilePos[6];
+  EXPECT_NE(testing_host::BoardFault(), "") << "two tiles on one cell";
+  Board = laid_out;
+  Board.TilePos[88] = CellPos{330, 370};
+  EXPECT_NE(testing_host::BoardFault(), "") << "a tile above the extra cell";
+  Board = laid_out;
+  Board.Hole = CellPos{11, 10};
+  EXPECT_NE(testing_host::BoardFault(), "") << "the hole between cells";
+  Board = laid_out;
+
+  struct Count {
+    int16_t counter;
+    long clicks;
+    bool whole;
+  };
+  const Count counts[] = {
+      {0, 0, true}, {3, 2, false}, {2, 3, false}, {-32768, 32768, true}, {0, 65536, true},
+  };
+  for (const Count& c : counts) {
+    MoveCount = c.counter;
+    EXPECT_EQ(testing_host::MoveCountFault(c.clicks).empty(), c.whole)
+        << c.counter << " after " << c.clicks << " clicks";
+  }
+
+  EXPECT_EQ(testing_host::EndOfGameFault(host), "");
+  host.presented[1000] ^= 1;
+  EXPECT_NE(testing_host::EndOfGameFault(host), "") << "a frame lost";
 }

@@ -42,8 +42,10 @@ class ScriptedHost : public platform::Host {
   uint8_t power_on_color = 0;
 
   // The script. Times are milliseconds of the virtual clock, from the start;
-  // events at the same time keep the order in which they were added.
-  void At(uint64_t time_ms, const platform::HostEvent& event);
+  // events at the same time keep the order in which they were added. Every
+  // helper below adds through At, so a host that keeps its script another way
+  // overrides At and WaitEvent.
+  virtual void At(uint64_t time_ms, const platform::HostEvent& event);
   void MoveTo(uint64_t time_ms, int16_t x, int16_t y);
   void Press(uint64_t time_ms, int16_t x, int16_t y,
              platform::MouseButton button = platform::MouseButton::Left);
