@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/ports.h"
 
 namespace testing_host {
 
@@ -98,8 +99,10 @@ class ScriptedHost : public platform::Host {
 };
 
 // Runs the whole program on host from all-zero state in the current
-// directory; returns its exit code. Throws ScriptExhausted when it would hang.
-int RunScenario(ScriptedHost& host);
+// directory, with card (when given) answering every port in place of the
+// emulated devices; returns its exit code. Throws ScriptExhausted when it
+// would hang.
+int RunScenario(ScriptedHost& host, platform::PortHook* card = nullptr);
 
 // Every global of the program back to zero, as at the start of a run.
 void ZeroProgramState();
