@@ -21,7 +21,7 @@
 namespace {
 
 // The machine, from the first byte.
-constexpr uint8_t kProbeAnswers = 0x07;  // which of the three start-up probes the card answers
+constexpr uint8_t kProbeAnswers = 0x07;  // which of its first three resets the card answers
 constexpr uint8_t kProbesAsTold = 0x08;  // without it, the card answers every reset
 constexpr uint8_t kNoAudio = 0x10;       // no sound output: no card, no speaker heard
 constexpr uint8_t kNoWindow = 0x20;      // no graphics can start
@@ -30,10 +30,12 @@ constexpr uint8_t kConsoleFails = 0x40;  // standard output cannot be written
 constexpr uint16_t kResetPort = platform::kSoundBlasterBase + 0x6;
 constexpr uint16_t kReadStatusPort = platform::kSoundBlasterBase + 0xE;
 constexpr uint8_t kNoDataReady = 0x7F;
-constexpr int kProbes = 3;
+constexpr int kToldResets = 3;
 
-// The emulated card, except that each of the start-up probes finds it only
-// when the machine says so; the resets after them are answered as ever.
+// The emulated card, except that each of its first three resets, the
+// start-up probes, finds it only when the machine says so (with the first
+// probe failing, the second is never made, and the third is the second
+// reset); the resets after them are answered as ever.
 class CardAnsweringProbes : public platform::PortHook {
  public:
   explicit CardAnsweringProbes(uint8_t answers) : answers_(answers) {}
@@ -60,7 +62,7 @@ class CardAnsweringProbes : public platform::PortHook {
 
  private:
   bool Refused() const {
-    return resets_ >= 1 && resets_ <= kProbes && (answers_ & 1 << (resets_ - 1)) == 0;
+    return resets_ >= 1 && resets_ <= kToldResets && (answers_ & 1 << (resets_ - 1)) == 0;
   }
   uint8_t answers_;
   bool reset_held_ = false;

@@ -90,3 +90,24 @@ TEST(Fuzz, TheChecksSeeABrokenGame) {
   host.presented[1000] ^= 1;
   EXPECT_NE(testing_host::EndOfGameFault(host), "") << "a frame lost";
 }
+
+TEST(Fuzz, DecodedBytesPlayAsTheyRead) {
+  // Two clicks 100 ms apart on tile 88, which moves into the hole at its left
+  // and back; then a click on a tile that cannot move. Each click: the op
+  // (click, 100 ms after the event before), then "anywhere" and x, y.
+  const uint8_t clicks[] = {
+      0xD3, 3, 79, 1, 159, 1,  // (335, 415): tile 88, in the extra cell
+      0xD3, 3, 39, 1, 159, 1,  // (295, 415): tile 88 again, now in the hole's old cell
+      0xD3, 3, 20, 0, 20,  0,  // (20, 20): tile 1's cell, far from the hole
+      0xD3, 3, 20,             // a click cut short: the stream ends before it
+  };
+  ScriptedHost host;
+  uint64_t t = 50;
+  testing_host::AddDecodedEvents(host, clicks, sizeof clicks, t);
+  EXPECT_EQ(t, 350u) << "the time of the last whole event";
+  testing_host::AddEnding(host, t);
+  ASSERT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(MoveCount, 2);
+  EXPECT_EQ(testing_host::BoardFault(), "");
+  EXPECT_EQ(testing_host::WholeGameFault(host, 0, testing_host::ClicksHeard(host)), "");
+}

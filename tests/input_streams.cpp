@@ -24,6 +24,7 @@ constexpr Region kRegions[] = {
 constexpr int kRegionCount = sizeof kRegions / sizeof kRegions[0];
 
 constexpr int16_t kOkX = 280, kOkY = 290;
+constexpr int16_t kAwayX = 100, kAwayY = 100;  // on the board, off every button
 
 // The pause before a decoded event, by the high four bits of its first byte:
 // mostly events close together, as a hand makes them, sometimes long waits.
@@ -169,27 +170,32 @@ void AddDecodedEvents(ScriptedHost& host, const uint8_t* bytes, size_t size, uin
   uint64_t t = time_ms;
   uint8_t op = 0;
   while (in.Byte(op)) {
-    t += kDecodedStepsMs[op >> 4];
+    uint64_t at = t + kDecodedStepsMs[op >> 4];
     if ((op & 0x0F) == kDecodedPause) {
       // Nothing happens for a while; the next event comes after it.
       uint16_t pause = 0;
       if (!in.Word(pause)) break;
-      t += pause;
+      t = at + pause;
       continue;
     }
-    if (!AddDecodedEvent(host, op, in, t)) break;
+    if (!AddDecodedEvent(host, op, in, at)) break;
+    t = at;
   }
   time_ms = t;
 }
 
 void AddEnding(ScriptedHost& host, uint64_t time_ms) {
-  uint64_t t = time_ms;
-  host.TerminalBytes(t + 100, "p");
-  host.Release(t + 100, kOkX, kOkY);
-  host.Click(t + 200, kOkX, kOkY);
-  host.MoveTo(t + 300, 100, 100);
-  // Keys are read one a pass: a full buffer has room again within a second.
-  for (int i = 0; i < 3; ++i) host.Escape(t + 400 + 1000 * static_cast<uint64_t>(i));
+  host.TerminalBytes(time_ms + 100, "p");
+  // A press that a push button's loop took for its own can open the About
+  // box again right after the OK button closed it: the box is closed, and
+  // Escape pressed, more than once.
+  for (uint64_t i = 0; i < 3; ++i) {
+    uint64_t t = time_ms + 100 + 1000 * i;
+    host.Release(t, kOkX, kOkY);
+    host.Click(t + 100, kOkX, kOkY);
+    host.MoveTo(t + 200, kAwayX, kAwayY);
+    host.Escape(t + 300);
+  }
 }
 
 }  // namespace testing_host

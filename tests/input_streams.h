@@ -59,8 +59,8 @@ void AddDecodedEvents(ScriptedHost& host, const uint8_t* bytes, size_t size, uin
 
 // Ends whatever the events before left, after time_ms: answers P at the
 // start-up prompt, lets go of the left button, closes the About box, leaves
-// every push button, and presses Escape, again and again in case the
-// keyboard buffer was full.
+// every push button and presses Escape, three times over, in case the box
+// opened again or the keyboard buffer was full.
 void AddEnding(ScriptedHost& host, uint64_t time_ms);
 
 }  // namespace testing_host
