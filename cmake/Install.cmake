@@ -28,10 +28,11 @@ endif()
 install(TARGETS pulvaneta RUNTIME DESTINATION ${EXECUTABLE_INSTALL_DIR})
 if(PULVANETA_GAMES_LAYOUT)
   install(FILES ${GAME_CLIP_FILES} DESTINATION ${DATA_INSTALL_DIR})
-  # Relative links, as Debian wants them within /usr.
+  # Links to where the fonts' package puts them, relative, as Debian wants
+  # links within /usr.
   set(FONT_LINK_DIR ${CMAKE_BINARY_DIR}/font-links)
   file(MAKE_DIRECTORY ${FONT_LINK_DIR})
-  file(RELATIVE_PATH FONTS_FROM_DATA /${DATA_INSTALL_DIR} /${CMAKE_INSTALL_DATADIR}/hershey-fonts)
+  file(RELATIVE_PATH FONTS_FROM_DATA ${CMAKE_INSTALL_PREFIX}/${DATA_INSTALL_DIR} ${HERSHEY_DIR})
   foreach(pair IN LISTS GAME_FONTS)
     string(REPLACE ":" ";" parts "${pair}")
     list(GET parts 0 source)
