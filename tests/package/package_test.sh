@@ -50,6 +50,7 @@ for dependency in hershey-fonts-data libsdl2-2.0-0 libc6; do
 done
 
 root=$E2E_TMP/root
+trap 'chmod -R u+w "$root" 2>/dev/null || true; e2e_cleanup' EXIT
 dpkg-deb -x "$E2E_TMP/package.deb" "$root"
 usr=$root/usr
 for file in games/pulvaneta lib/games/pulvaneta/pulvaneta share/games/pulvaneta/zvuk.wav \
