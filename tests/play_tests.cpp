@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "tests/game_texts.h"
+#include "tests/move_model.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -357,6 +358,7 @@ class BoardWatchingHost : public ScriptedHost {
  public:
   int moves_seen = 0;
   int bad_changes = 0;
+  std::vector<int> moved_tiles;         // each move's tile, in order
   std::vector<uint64_t> move_times_us;   // when each move was first seen
   std::vector<uint64_t> drawn_times_us;  // presents that carried drawing
 
@@ -394,6 +396,7 @@ class BoardWatchingHost : public ScriptedHost {
       bool neighbour = (dx == 0) != (dy == 0) && (dx * dx + dy * dy == 40 * 40);
       if (Board.TilePos[moved] == last_.Hole && Board.Hole == from && neighbour) {
         ++moves_seen;
+        moved_tiles.push_back(moved);
         move_times_us.push_back(now_us);
       } else {
         ++bad_changes;
@@ -527,7 +530,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Counter,
                                   (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v));
                          });
 
-TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
+// Every press of a long random game against the move rule stated on its own:
+// after each press the game has made exactly the moves the rule makes, in the
+// same order, so a missing direction, a wrong order or a wrong bound of the
+// hit test shows at the first press it changes.
+TEST(Play, LongRandomPlayFollowsTheMoveRule) {
   StartScreen();  // before the scenario, which it would overwrite
   BoardWatchingHost host;
   host.idle_limit_us = 10'000'000;
@@ -535,9 +542,18 @@ TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
+  struct Pressed {
+    int16_t x, y;
+    std::vector<int> moves;  // what the rule moves
+  };
+  std::vector<Pressed> presses;
+  BoardRecord model = move_model::StartBoard();
   // Presses on the board, a third of them on a cell's edge or corner, some
   // held and released elsewhere; the pointer keeps clear of the side
-  // panel's buttons.
+  // panel's buttons. Each press comes after the clicks of the one before, so
+  // that the game reads it where it was made. A press held on no tile ends
+  // where it began: the main loop reads the pointer again at every pass, and
+  // a release elsewhere would be a second press there.
   uint64_t t = 100;
   for (int i = 0; i < 4000; ++i) {
     auto x = static_cast<int16_t>(pick(10, 369));
@@ -547,16 +563,39 @@ TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
     if (pick(0, 3) == 0) {
       host.Press(t, x, y);
       t += static_cast<uint64_t>(pick(1, 60));
-      host.Release(t, static_cast<int16_t>(pick(0, 400)), static_cast<int16_t>(pick(0, 479)));
+      auto release_x = static_cast<int16_t>(pick(0, 400));
+      auto release_y = static_cast<int16_t>(pick(0, 479));
+      if (move_model::TriesAnyTile(model, x, y)) {
+        host.Release(t, release_x, release_y);
+      } else {
+        host.Release(t, x, y);
+      }
     } else {
       host.Click(t, x, y);
     }
-    t += static_cast<uint64_t>(pick(1, 40));
+    presses.push_back(Pressed{x, y, move_model::Press(model, x, y)});
+    t += 10 * presses.back().moves.size() + static_cast<uint64_t>(pick(1, 40));
   }
   host.Escape(t + 500);
   ASSERT_EQ(RunScenario(host), 0);
 
   EXPECT_EQ(host.bad_changes, 0);
+  size_t next = 0;  // where the press's moves begin in the game's list
+  for (size_t i = 0; i < presses.size(); ++i) {
+    const Pressed& press = presses[i];
+    size_t end = std::min(next + press.moves.size(), host.moved_tiles.size());
+    std::vector<int> made(host.moved_tiles.begin() + static_cast<ptrdiff_t>(next),
+                          host.moved_tiles.begin() + static_cast<ptrdiff_t>(end));
+    if (made != press.moves) {
+      ADD_FAILURE() << "press " << i << " at (" << press.x << ", " << press.y
+                    << "): the rule moves " << testing::PrintToString(press.moves)
+                    << ", the game moved " << testing::PrintToString(made);
+      break;
+    }
+    next = end;
+  }
+  EXPECT_EQ(host.moved_tiles.size(), next) << "moves beyond the presses";
+  EXPECT_TRUE(move_model::SameBoard(Board, model));
   EXPECT_GT(host.moves_seen, 100);
   EXPECT_EQ(MoveCount, host.moves_seen);
   ExpectBoardIsAPermutation();
