@@ -358,7 +358,7 @@ class BoardWatchingHost : public ScriptedHost {
  public:
   int moves_seen = 0;
   int bad_changes = 0;
-  std::vector<int> moved_tiles;         // each move's tile, in order
+  std::vector<int> moved_tiles;          // each move's tile, in order
   std::vector<uint64_t> move_times_us;   // when each move was first seen
   std::vector<uint64_t> drawn_times_us;  // presents that carried drawing
 
@@ -589,7 +589,7 @@ TEST(Play, LongRandomPlayFollowsTheMoveRule) {
     if (made != press.moves) {
       ADD_FAILURE() << "press " << i << " at (" << press.x << ", " << press.y
                     << "): the rule moves " << testing::PrintToString(press.moves)
-                    << ", the game moved " << testing::PrintToString(made);
+                    << ", the game's next moves are " << testing::PrintToString(made);
       break;
     }
     next = end;
