@@ -444,6 +444,18 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   EXPECT_GE(host.tones[0].time_us, 600'000u);
 }
 
+// The idle loop waits in whichever of its polls comes next; the key that
+// wakes one of them is read in the same pass or the next, at that instant.
+TEST(Play, EscapeQuitsAtOnceWhicheverPollTakesIt) {
+  for (uint64_t t : {5000, 5300, 5600, 6000, 6400, 6700}) {
+    SCOPED_TRACE(t);
+    ScriptedHost host;
+    host.Escape(t);
+    ASSERT_EQ(RunScenario(host), 0);
+    EXPECT_EQ(host.now_us, t * 1000);
+  }
+}
+
 // Frames are paced to the display: a move drawn within a frame of the last
 // one shown waits for the next. When that move ends the game, graphics still
 // close on it, as the PC's screen did.

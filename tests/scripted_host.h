@@ -72,6 +72,9 @@ class ScriptedHost : public platform::Host {
   uint64_t waited_us = 0;   // virtual time spent in waits that had a timeout
   uint64_t wait_calls = 0;  // waits that could have blocked (timeout > 0)
 
+  // Scripted events the program has not taken yet.
+  size_t ScriptLeft() const { return script_.size(); }
+
   uint64_t NowUs() override { return now_us; }
   bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
   bool OpenWindow() override;
