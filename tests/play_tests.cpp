@@ -647,4 +647,31 @@ INSTANTIATE_TEST_SUITE_P(
                       IdleCase{"AfterAMove", {{Input::Click, 100, 350, 430}}}),
     [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
 
+// The scripted clock moves only when the program waits: a wait that spins
+// instead would hold the clock for ever. The host notices and says so.
+TEST(TestHost, ASpinningWaitFailsFastAndSaysSo) {
+  platform::HostEvent event;
+  ScriptedHost spinning;
+  spinning.Escape(5000);
+  std::string said;
+  try {
+    for (uint64_t i = 0; i < 2 * spinning.spin_limit_polls; ++i) spinning.WaitEvent(event, 0);
+  } catch (const testing_host::ProgramSpins& spin) {
+    said = spin.what();
+  }
+  EXPECT_NE(said.find("a wait that spins"), std::string::npos) << said;
+  EXPECT_EQ(spinning.now_us, 0u);
+  EXPECT_EQ(spinning.ScriptLeft(), 1u);
+
+  // Polls that wait between them, as the idle loops make them, go on for as
+  // long as there is time.
+  ScriptedHost waiting;
+  waiting.idle_limit_us = 60'000'000;
+  for (uint64_t i = 0; i < 3 * waiting.spin_limit_polls; ++i) {
+    waiting.WaitEvent(event, 0);
+    if (i % 3 == 2) waiting.WaitEvent(event, 1000);
+  }
+  EXPECT_EQ(waiting.now_us, waiting.spin_limit_polls * 1000);
+}
+
 }  // namespace
