@@ -213,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     code = testing_host::RunScenario(host);
   } catch (const testing_host::ScriptExhausted& hang) {
     fuzz_support::Fault(std::string("the game hangs: ") + hang.what());
+  } catch (const testing_host::ProgramSpins& spin) {
+    fuzz_support::Fault(std::string("the game spins: ") + spin.what());
   }
   FUZZ_CHECK(code == expected_code,
              "exit code " + std::to_string(code) + ", not " + std::to_string(expected_code));

@@ -4,8 +4,9 @@
 // machine whose card, audio output, window and console the first byte
 // chooses. Every run ends, with an exit code the machine allows, and leaves
 // the game whole: the board a permutation of its cells, every accepted move
-// counted and clicked once, the cursor's hides and shows paired, the window
-// showing the framebuffer, no file left open.
+// counted and clicked once and each the one the move rule gives, the
+// cursor's hides and shows paired, the window showing the framebuffer, no
+// file left open.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,14 +81,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   uint8_t machine = data[0];
-  testing_host::ScriptedHost host;
+  testing_host::RuleWatchingHost host;
   host.idle_limit_us = 20'000'000;
+  // A burst of events at one instant costs a few polls each: only far more
+  // than that counts as spinning.
+  host.spin_limit_polls = 10'000 + 20 * size;
   host.audio_available = (machine & kNoAudio) == 0;
   host.window_available = (machine & kNoWindow) == 0;
   host.console_fails = (machine & kConsoleFails) != 0;
   uint64_t t = 50;
   testing_host::AddDecodedEvents(host, data + 1, size - 1, t);
-  testing_host::AddEnding(host, t);
+  // Without a card the start-up prompt asks; P goes on with the speaker.
+  host.TerminalBytes(t + 100, "p");
+  testing_host::AddEnding(host, t, 3);
 
   int descriptors = fuzz_support::OpenDescriptors();
   CardAnsweringProbes card(machine & kProbeAnswers);
@@ -96,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     code = testing_host::RunScenario(host, (machine & kProbesAsTold) != 0 ? &card : nullptr);
   } catch (const testing_host::ScriptExhausted& hang) {
     fuzz_support::Fault(std::string("the game hangs: ") + hang.what());
+  } catch (const testing_host::ProgramSpins& spin) {
+    fuzz_support::Fault(std::string("the game spins: ") + spin.what());
   }
   platform::SetPortHook(nullptr);
 
@@ -103,8 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  (code == 160 && host.console_fails);
   FUZZ_CHECK(allowed, "exit code " + std::to_string(code));
   FUZZ_CHECK(host.shutdown_code == code, "the host was not shut down with the exit code");
-  std::string fault = testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host));
+  long clicks = testing_host::ClicksHeard(host);
+  std::string fault = testing_host::WholeGameFault(host, code, clicks);
   FUZZ_CHECK(fault.empty(), fault);
+  // Every move the one the rule gives; after a quit, none of a press's moves
+  // missing (a close or a break may come between them).
+  if (code == 0) host.follower.Finish();
+  FUZZ_CHECK(host.follower.Fault().empty(), host.follower.Fault());
+  if (host.audio_available) {
+    FUZZ_CHECK(host.follower.Moves() == clicks, "the rule's moves and the clicks differ");
+  }
   FUZZ_CHECK(fuzz_support::OpenDescriptors() == descriptors, "a file left open");
   return 0;
 }

@@ -1,7 +1,8 @@
 // Long random streams of window input through the whole program: whatever
-// arrives, the board stays a permutation of its cells, every accepted move is
-// counted and clicked once, the cursor's hides and shows stay paired, and the
-// window shows what was drawn.
+// arrives, every move is the one the move rule gives for the point the main
+// loop read, the board stays a permutation of its cells, every accepted move
+// is counted and clicked once, the cursor's hides and shows stay paired, the
+// window shows what was drawn, and the game ends where its script ends it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,19 +10,44 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/host.h"
 #include "tests/game_invariants.h"
 #include "tests/input_streams.h"
 #include "tests/scripted_host.h"
 
+using platform::HostEventKind;
+using testing_host::RuleWatchingHost;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
 
-void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool may_quit, bool with_close) {
-  testing_host::RandomPlayer player(seed, may_quit, with_close);
+// How the script ends the game, and when.
+struct Ending {
+  HostEventKind kind;  // Key: the final Escape; CloseRequested: the first close
+  uint64_t time_ms;
+};
+
+Ending AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
+  testing_host::RandomPlayer player(seed, with_close);
   player.AddEvents(host, count);
-  testing_host::AddEnding(host, player.time_ms());
+  uint64_t escape = testing_host::AddEnding(host, player.time_ms());
+  if (player.closed()) return Ending{HostEventKind::CloseRequested, player.first_close_ms()};
+  return Ending{HostEventKind::Key, escape};
+}
+
+// The game ended where its script ends it, not before: at the final Escape
+// with every scripted event taken, or at the first close.
+void ExpectEnding(const ScriptedHost& host, int code, const Ending& ending) {
+  EXPECT_EQ(host.now_us, ending.time_ms * 1000)
+      << "the game ended at " << host.now_us / 1000 << " ms";
+  if (ending.kind == HostEventKind::CloseRequested) {
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.ScriptLeft(), 0u);
+  }
 }
 
 }  // namespace
@@ -29,28 +55,29 @@ void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool may_quit,
 TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, false, false);
-    ASSERT_EQ(RunScenario(host), 0);
-    EXPECT_EQ(testing_host::BoardFault(), "");
-    EXPECT_EQ(testing_host::MoveCountFault(testing_host::ClicksHeard(host)), "");
-    EXPECT_EQ(testing_host::EndOfGameFault(host), "");
+    Ending ending = AddRandomInput(host, seed, 3000, false);
+    int code = RunScenario(host);
+    ExpectEnding(host, code, ending);
+    host.follower.Finish();
+    EXPECT_EQ(host.follower.Fault(), "");
+    EXPECT_EQ(host.follower.Moves(), MoveCount);
     EXPECT_GT(MoveCount, 0) << "the stream moved no tile: it tests nothing";
+    EXPECT_EQ(testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host)), "");
   }
 }
 
 TEST(Fuzz, CloseRequestsEndTheGameFromAnywhere) {
   for (uint32_t seed = 100; seed <= 111; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, true, true);
+    Ending ending = AddRandomInput(host, seed, 3000, true);
     int code = RunScenario(host);
-    EXPECT_TRUE(code == 0 || code == 255) << code;
-    if (code == 255) {
-      EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
-    }
+    ExpectEnding(host, code, ending);
+    // No Finish: a close may come between the moves of one press.
+    EXPECT_EQ(host.follower.Fault(), "");
     EXPECT_EQ(testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host)), "");
   }
 }

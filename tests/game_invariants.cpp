@@ -9,6 +9,7 @@
 #include "board/moves.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "shell/main_loop.h"
 
 namespace testing_host {
 
@@ -80,6 +81,12 @@ std::string WholeGameFault(const ScriptedHost& host, int exit_code, long clicks_
   if (fault.empty() && host.audio_available) fault = MoveCountFault(clicks_heard);
   if (fault.empty() && exit_code == 0) fault = EndOfGameFault(host);
   return fault;
+}
+
+bool RuleWatchingHost::WaitEvent(platform::HostEvent& event, uint32_t timeout_us) {
+  // The Board is all zero until it has been laid out.
+  if (Board.Hole.x != 0) follower.Watch(Board, PointerPos.x, PointerPos.y);
+  return ScriptedHost::WaitEvent(event, timeout_us);
 }
 
 }  // namespace testing_host

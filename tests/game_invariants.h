@@ -1,10 +1,12 @@
 // What holds after any game on the scripted host, whatever its input: shared
 // by the random-stream tests, the fuzz target of the whole game and the soak.
+// The move rule itself is followed by RuleWatchingHost, at every poll.
 // Each check gives an empty text when it holds, else what is wrong.
 #pragma once
 
 #include <string>
 
+#include "tests/move_model.h"
 #include "tests/scripted_host.h"
 
 namespace testing_host {
@@ -28,5 +30,13 @@ std::string EndOfGameFault(const ScriptedHost& host);
 // board once it was laid out, the clicks when the host had an audio output,
 // the end of the game when the main loop quit.
 std::string WholeGameFault(const ScriptedHost& host, int exit_code, long clicks_heard);
+
+// Follows every move against the move rule (tests/move_model.h), for the
+// point the main loop's tile tests read, at each of the program's polls.
+class RuleWatchingHost : public ScriptedHost {
+ public:
+  move_model::MoveFollower follower{move_model::StartBoard()};
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
+};
 
 }  // namespace testing_host

@@ -1,7 +1,6 @@
 #include "tests/input_streams.h"
 
 #include "platform/host.h"
-#include "shell/side_panel.h"
 
 namespace testing_host {
 namespace {
@@ -22,6 +21,8 @@ constexpr Region kRegions[] = {
     {0, 0, 639, 479},      // anywhere
 };
 constexpr int kRegionCount = sizeof kRegions / sizeof kRegions[0];
+// Where the quit button is, as the player knows it.
+constexpr Region kQuitButton = {420, 410, 570, 450};
 
 constexpr int16_t kOkX = 280, kOkY = 290;
 constexpr int16_t kAwayX = 100, kAwayY = 100;  // on the board, off every button
@@ -121,8 +122,8 @@ bool AddDecodedEvent(ScriptedHost& host, uint8_t op, ByteReader& in, uint64_t t)
 
 }  // namespace
 
-RandomPlayer::RandomPlayer(uint32_t seed, bool may_quit, bool with_close)
-    : random_(seed), may_quit_(may_quit), with_close_(with_close) {}
+RandomPlayer::RandomPlayer(uint32_t seed, bool with_close)
+    : random_(seed), with_close_(with_close) {}
 
 int RandomPlayer::Pick(int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(random_);
@@ -136,11 +137,8 @@ void RandomPlayer::AddEvents(ScriptedHost& host, int count) {
     auto x = static_cast<int16_t>(Pick(r.x1, r.x2));
     auto y = static_cast<int16_t>(Pick(r.y1, r.y2));
     int what = Pick(0, 99);
-    if (!may_quit_ && InQuitButton(ScreenPoint{x, y})) {
-      // Somewhere on the board instead.
-      const Region& board = kRegions[0];
-      x = static_cast<int16_t>(Pick(board.x1, board.x2));
-      y = static_cast<int16_t>(Pick(board.y1, board.y2));
+    if (x >= kQuitButton.x1 && x <= kQuitButton.x2 && y >= kQuitButton.y1 && y <= kQuitButton.y2) {
+      y = static_cast<int16_t>(kQuitButton.y1 - 1);  // just above
     }
     if (what < 40) {
       host.MoveTo(t, x, y);
@@ -161,6 +159,8 @@ void RandomPlayer::AddEvents(ScriptedHost& host, int count) {
       host.Simple(t, HostEventKind::FocusLost);
     } else if (with_close_) {
       host.Simple(t, HostEventKind::CloseRequested);
+      if (!closed_) first_close_ms_ = t;
+      closed_ = true;
     }
   }
 }
@@ -184,18 +184,17 @@ void AddDecodedEvents(ScriptedHost& host, const uint8_t* bytes, size_t size, uin
   time_ms = t;
 }
 
-void AddEnding(ScriptedHost& host, uint64_t time_ms) {
-  host.TerminalBytes(time_ms + 100, "p");
-  // A press that a push button's loop took for its own can open the About
-  // box again right after the OK button closed it: the box is closed, and
-  // Escape pressed, more than once.
-  for (uint64_t i = 0; i < 3; ++i) {
-    uint64_t t = time_ms + 100 + 1000 * i;
-    host.Release(t, kOkX, kOkY);
-    host.Click(t + 100, kOkX, kOkY);
-    host.MoveTo(t + 200, kAwayX, kAwayY);
-    host.Escape(t + 300);
+uint64_t AddEnding(ScriptedHost& host, uint64_t time_ms, int rounds) {
+  uint64_t escape = time_ms;
+  for (int i = 0; i < rounds; ++i) {
+    uint64_t t = time_ms + 1000 * static_cast<uint64_t>(i);
+    host.Release(t + 100, kOkX, kOkY);
+    host.Click(t + 200, kOkX, kOkY);
+    host.MoveTo(t + 300, kAwayX, kAwayY);
+    escape = t + 400;
+    host.Escape(escape);
   }
+  return escape;
 }
 
 }  // namespace testing_host

@@ -15,23 +15,27 @@ namespace testing_host {
 // A player at random: window events as a hand makes them, mostly on the
 // board, often on the push buttons and the About box's OK button: pointer
 // moves, presses and releases of every button, clicks, keys other than
-// Escape, focus losses, and, when asked, the window's close button. One that
-// may not quit never brings the pointer onto the quit button, so that its
-// game goes on for as long as the events do: the button takes any press
-// while the pointer is on it, even one meant for elsewhere, as the pass
-// after the About box closes still goes by the pointer read before it.
+// Escape, focus losses, and, when asked, the window's close button. The
+// pointer keeps off the quit button, so that the game goes on for as long as
+// the events do (a press anywhere counts as the quit button's while its loop
+// runs, as the loop tests where the pointer is only after it has looked at
+// the button).
 class RandomPlayer {
  public:
-  RandomPlayer(uint32_t seed, bool may_quit, bool with_close);
+  RandomPlayer(uint32_t seed, bool with_close);
   // Adds count events after the last one added (the first at 50 ms).
   void AddEvents(ScriptedHost& host, int count);
   uint64_t time_ms() const { return time_ms_; }
+  // Whether a close came, and when the first did.
+  bool closed() const { return closed_; }
+  uint64_t first_close_ms() const { return first_close_ms_; }
 
  private:
   int Pick(int low, int high);
   std::mt19937 random_;
-  bool may_quit_;
   bool with_close_;
+  bool closed_ = false;
+  uint64_t first_close_ms_ = 0;
   uint64_t time_ms_ = 50;
 };
 
@@ -57,10 +61,10 @@ class RandomPlayer {
 // modulo the region's width and height).
 void AddDecodedEvents(ScriptedHost& host, const uint8_t* bytes, size_t size, uint64_t& time_ms);
 
-// Ends whatever the events before left, after time_ms: answers P at the
-// start-up prompt, lets go of the left button, closes the About box, leaves
-// every push button and presses Escape, three times over, in case the box
-// opened again or the keyboard buffer was full.
-void AddEnding(ScriptedHost& host, uint64_t time_ms);
+// Ends whatever the events before left, after time_ms: lets go of the left
+// button, closes the About box, leaves every push button and presses Escape;
+// rounds times over, in case the box opened again or the keyboard buffer was
+// full. Gives the time of the last Escape.
+uint64_t AddEnding(ScriptedHost& host, uint64_t time_ms, int rounds = 1);
 
 }  // namespace testing_host

@@ -47,7 +47,7 @@ void Fail(const std::string& what, uint64_t events) {
 // time as the program takes them; what the host hears is counted, not kept.
 class SoakHost : public testing_host::ScriptedHost {
  public:
-  explicit SoakHost(uint64_t events) : target_events_(events), player_(20240613, false, false) {}
+  explicit SoakHost(uint64_t events) : target_events_(events), player_(20240613, false) {}
 
   uint64_t delivered = 0;
   long clicks = 0;
@@ -56,11 +56,6 @@ class SoakHost : public testing_host::ScriptedHost {
   size_t heap_at_end = 0;
 
   void At(uint64_t time_ms, const HostEvent& event) override {
-    // Standard input exists only in text mode, and the soak plays in the
-    // window from the start: what the ending types there would never come.
-    if (event.kind == HostEventKind::TerminalByte || event.kind == HostEventKind::TerminalEnd) {
-      return;
-    }
     if (count_ == kRingSlots) Fail("the soak's script ring is full", delivered);
     ring_[(head_ + count_) % kRingSlots] = Timed{time_ms * 1000, event};
     ++count_;
