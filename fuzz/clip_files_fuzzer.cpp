@@ -29,7 +29,7 @@ constexpr size_t kMaxFileBytes = 8192;
 constexpr int kMaxActions = 6;
 
 // How a clip file stands when the game opens it.
-struct FileSpec {
+struct FileState {
   enum Kind : uint8_t { Missing, Regular, Folder, DanglingLink, LoopingLink, Unreadable, Kinds };
   Kind kind = Missing;
   std::vector<uint8_t> bytes;  // of a regular or unreadable file
@@ -43,16 +43,16 @@ class Input {
 
   // A kind, then for a file: its size (2 bytes) and two bytes that make its
   // content, every byte different from its neighbours.
-  FileSpec File() {
-    FileSpec spec;
-    spec.kind = static_cast<FileSpec::Kind>(Byte() % FileSpec::Kinds);
-    if (spec.kind == FileSpec::Regular || spec.kind == FileSpec::Unreadable) {
+  FileState File() {
+    FileState state;
+    state.kind = static_cast<FileState::Kind>(Byte() % FileState::Kinds);
+    if (state.kind == FileState::Regular || state.kind == FileState::Unreadable) {
       size_t length = (Byte() | Byte() << 8) % (kMaxFileBytes + 1);
       uint8_t first = Byte(), step = static_cast<uint8_t>(Byte() | 1);
-      spec.bytes.resize(length);
-      for (size_t i = 0; i < length; ++i) spec.bytes[i] = static_cast<uint8_t>(first + i * step);
+      state.bytes.resize(length);
+      for (size_t i = 0; i < length; ++i) state.bytes[i] = static_cast<uint8_t>(first + i * step);
     }
-    return spec;
+    return state;
   }
 
  private:
@@ -61,28 +61,28 @@ class Input {
   size_t pos_ = 0;
 };
 
-void Make(const char* name, const FileSpec& spec) {
+void Make(const char* name, const FileState& state) {
   std::error_code ignored;
   std::filesystem::remove_all(name, ignored);
   bool made = true;
-  switch (spec.kind) {
-    case FileSpec::Missing:
+  switch (state.kind) {
+    case FileState::Missing:
       break;
-    case FileSpec::Folder:
+    case FileState::Folder:
       made = std::filesystem::create_directory(name, ignored);
       break;
-    case FileSpec::DanglingLink:
+    case FileState::DanglingLink:
       made = symlink("nothing-here", name) == 0;
       break;
-    case FileSpec::LoopingLink:
+    case FileState::LoopingLink:
       made = symlink(name, name) == 0;
       break;
     default: {
       std::FILE* file = std::fopen(name, "wb");
       made = file != nullptr &&
-             std::fwrite(spec.bytes.data(), 1, spec.bytes.size(), file) == spec.bytes.size();
+             std::fwrite(state.bytes.data(), 1, state.bytes.size(), file) == state.bytes.size();
       if (file != nullptr) made = std::fclose(file) == 0 && made;
-      if (spec.kind == FileSpec::Unreadable) made = made && chmod(name, 0) == 0;
+      if (state.kind == FileState::Unreadable) made = made && chmod(name, 0) == 0;
     }
   }
   if (!made) fuzz_support::Fault(std::string("cannot make ") + name);
@@ -90,23 +90,23 @@ void Make(const char* name, const FileSpec& spec) {
 
 // The run-time error number that reading the first `wanted` bytes of the
 // file gives, 0 when it reads cleanly.
-uint16_t ReadError(const FileSpec& spec, size_t wanted) {
-  switch (spec.kind) {
-    case FileSpec::Missing:
-    case FileSpec::DanglingLink:
+uint16_t ReadError(const FileState& state, size_t wanted) {
+  switch (state.kind) {
+    case FileState::Missing:
+    case FileState::DanglingLink:
       return platform::kFileNotFound;
-    case FileSpec::LoopingLink:
+    case FileState::LoopingLink:
       return platform::kPathNotFound;
-    case FileSpec::Folder:
+    case FileState::Folder:
       return platform::kFileAccessDenied;
-    case FileSpec::Unreadable:
+    case FileState::Unreadable:
       // Permissions do not hold the superuser back.
       if (geteuid() != 0) return platform::kFileAccessDenied;
       break;
     default:
       break;
   }
-  return spec.bytes.size() < wanted ? platform::kDiskReadError : 0;
+  return state.bytes.size() < wanted ? platform::kDiskReadError : 0;
 }
 
 // The clip file changes when the clock passes a given time: at the first
@@ -115,14 +115,14 @@ class ClipHost : public testing_host::ScriptedHost {
  public:
   struct Change {
     uint64_t time_us;
-    FileSpec spec;
+    FileState state;
   };
   std::vector<Change> changes;
 
   bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override {
     bool got = ScriptedHost::WaitEvent(event, timeout_us);
     while (next_ < changes.size() && changes[next_].time_us <= now_us) {
-      Make(kClipFile, changes[next_++].spec);
+      Make(kClipFile, changes[next_++].state);
     }
     return got;
   }
@@ -158,9 +158,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   bool card = (in.Byte() & 1) == 0;
-  FileSpec knock = in.File();
+  FileState knock = in.File();
   Make(kKnockFile, knock);
-  Make(kClipFile, FileSpec{});
+  Make(kClipFile, FileState{});
 
   ClipHost host;
   host.audio_available = card;
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ended = true;
       break;
     }
-    FileSpec clip = in.File();
+    FileState clip = in.File();
     bool quits = action == 1;
     if (card) {
       if (uint16_t error = ReadError(clip, QuitClipSize)) {
