@@ -358,7 +358,10 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (x11_.fd >= 0) {
       // Everything SDL had is taken: the socket tells when more comes, and a
       // signal wakes the wait as well.
-      display_unread_ = WaitReadable(x11_.fd, sleep_us);
+      if (WaitReadable(x11_.fd, sleep_us)) {
+        // News on the socket: SDL's pump reads it, without asking Xlib first.
+        PumpWindowEvents();
+      }
       continue;
     }
     uint64_t slice = std::min(sleep_us, kWindowWaitSliceUs);
