@@ -424,6 +424,9 @@ SDL_Window* SdlHost::CreateGameWindow(bool hidden) {
 bool SdlHost::PrepareWindowStep() {
   switch (preparation_) {
     case Preparation::NotStarted: {
+      // The sound card's first probe opens the audio output, a call into
+      // SDL; the video's set-up waits until that has been made.
+      if (!audio_tried_) return false;
       preparation_ = Preparation::Done;
       // Only X11 is tried here, asked for by DISPLAY: a hidden window there
       // shows nothing, where another driver might take the screen. Any other
@@ -433,14 +436,26 @@ bool SdlHost::PrepareWindowStep() {
       if (display == nullptr || *display == 0) return false;
       bool chosen = wanted != nullptr && *wanted != 0;
       if (chosen && strcasecmp(wanted, "x11") != 0) return false;
-      if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-      if (!StartVideo()) {
-        if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        return true;
-      }
-      preparation_ = Preparation::VideoReady;
-      return true;
+      driver_hint_set_ = !chosen;
+      if (driver_hint_set_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      // SDL's video set-up takes longer than a probe's wait, all in one call,
+      // so it runs on a thread of its own while the probes wait: nothing
+      // calls SDL meanwhile, and the main thread joins it before it calls
+      // SDL again (FinishVideoStart), so that SDL is only ever used by one
+      // thread at a time, as X11 allows.
+      BlockSignalsInNewThreads(true);
+      video_starter_ = std::thread([this] {
+        StartVideo();
+        video_start_done_.store(true, std::memory_order_release);
+      });
+      BlockSignalsInNewThreads(false);
+      preparation_ = Preparation::StartingVideo;
+      return false;
     }
+    case Preparation::StartingVideo:
+      if (!video_start_done_.load(std::memory_order_acquire)) return false;
+      FinishVideoStart();
+      return true;
     case Preparation::VideoReady:
       hidden_window_ = CreateGameWindow(true);
       preparation_ = hidden_window_ != nullptr ? Preparation::WindowReady : Preparation::Done;
@@ -458,8 +473,21 @@ bool SdlHost::PrepareWindowStep() {
   return false;
 }
 
+void SdlHost::FinishVideoStart() {
+  if (!video_starter_.joinable()) return;
+  video_starter_.join();
+  if (video_ready_) {
+    preparation_ = Preparation::VideoReady;
+    return;
+  }
+  // Graphics start tries again with SDL's whole choice of drivers.
+  if (driver_hint_set_) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  preparation_ = Preparation::Done;
+}
+
 bool SdlHost::OpenWindow() {
   if (window_ != nullptr) return true;
+  FinishVideoStart();
   preparation_ = Preparation::Done;
   if (hidden_window_ != nullptr) {
     window_ = hidden_window_;
@@ -632,6 +660,7 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 bool SdlHost::OpenAudio() {
+  FinishVideoStart();
   if (audio_tried_) return audio_available_;
   audio_tried_ = true;
   BlockSignalsInNewThreads(true);
@@ -674,6 +703,7 @@ uint64_t SdlHost::AudioRestWaitUs(uint64_t now_us) const {
 
 void SdlHost::RestAudioWhenSilent() {
   if (audio_device_ == 0 || NowUs() - last_sound_us_ < kAudioRestAfterUs) return;
+  FinishVideoStart();
   SDL_LockAudioDevice(audio_device_);
   bool silent = mixer_.Silent();
   SDL_UnlockAudioDevice(audio_device_);
@@ -689,6 +719,7 @@ bool SdlHost::AudioAwake() {
 }
 
 void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
+  FinishVideoStart();
   // A rested output is silent: stopping a tone there needs no waking.
   if (hz == 0 && audio_device_ == 0) return;
   if (!AudioAwake()) return;
@@ -698,6 +729,7 @@ void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
 }
 
 void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
+  FinishVideoStart();
   if (!AudioAwake()) return;
   SDL_LockAudioDevice(audio_device_);
   mixer_.StartSamples(samples, count, rate_hz);
@@ -705,6 +737,7 @@ void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) 
 }
 
 bool SdlHost::SamplesPlaying() {
+  FinishVideoStart();
   if (audio_device_ == 0) return false;
   SDL_LockAudioDevice(audio_device_);
   bool playing = mixer_.SamplesPlaying();
@@ -717,6 +750,7 @@ bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
 }
 
 void SdlHost::Shutdown(int /*exit_code*/) {
+  FinishVideoStart();
   if (audio_device_ != 0) {
     // The quit clip is heard to its end, but a stuck device keeps nobody.
     uint64_t deadline = NowUs() + kShutdownClipWaitUs;

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "host/audio_mix.h"
 #include "host/frame_convert.h"
@@ -47,6 +49,8 @@ class SdlHost final : public platform::Host {
   bool PrepareWindowStep();
   // SDL's video subsystem, as graphics need it; false when there is no display.
   bool StartVideo();
+  // Joins the thread that ran StartVideo, if one did, before SDL is called.
+  void FinishVideoStart();
   // The game's window at its size, hidden or shown, with the system's cursor
   // off; nullptr when it cannot be made.
   SDL_Window* CreateGameWindow(bool hidden);
@@ -83,8 +87,11 @@ class SdlHost final : public platform::Host {
 
   bool video_ready_ = false;
   // Made ready in text mode's waits, in this order, then shown by OpenWindow.
-  enum class Preparation : uint8_t { NotStarted, VideoReady, WindowReady, Done };
+  enum class Preparation : uint8_t { NotStarted, StartingVideo, VideoReady, WindowReady, Done };
   Preparation preparation_ = Preparation::NotStarted;
+  std::thread video_starter_;  // StartVideo, while the probes wait
+  std::atomic<bool> video_start_done_{false};
+  bool driver_hint_set_ = false;  // SDL_HINT_VIDEODRIVER set to X11 for it
   SDL_Window* hidden_window_ = nullptr;
   SDL_Window* window_ = nullptr;  // shown: graphics mode
   SDL_Surface* surface_ = nullptr;
