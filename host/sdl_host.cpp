@@ -36,7 +36,7 @@ constexpr uint64_t kAudioRestAfterUs = 3'000'000;
 // says it has news: SDL keeps the screensaver away from inside its pump.
 constexpr uint64_t kPumpAtLeastEveryUs = 1'000'000;
 // Text mode's waits at least this long take a step of the window's
-// preparation (each step takes a few milliseconds, the first about fifteen).
+// preparation; each step takes a few milliseconds.
 constexpr uint64_t kPrepareInWaitUs = 5'000;
 
 constexpr char kWindowTitle[] = "Pulvaneta";
