@@ -3,9 +3,9 @@
 # middle of a game (the game ends at once with exit code 1 and one line on
 # standard error, no core, its terminal left as it was), DISPLAY naming a
 # server that does not exist (the graphics error, exit code 1),
-# XDG_RUNTIME_DIR and HOME unset (the game plays as ever), and a limit on
-# open files so low that the game's files cannot be opened (the run-time
-# error report for too many open files, 4, never a crash or a hang).
+# XDG_RUNTIME_DIR and HOME unset (the game plays as ever), and no file
+# handle left for the game's files (the run-time error report for too many
+# open files, 4; at any limit never a crash or a hang).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pty_lib.sh"
 e2e_init "$@"
@@ -78,11 +78,26 @@ e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
 e2e_keys Escape
 e2e_expect_quit_end "Escape without XDG_RUNTIME_DIR and HOME"
 
-# Limits on open files from 4 up to one that lets the game play: each run
-# ends by itself or plays, never crashes; the lowest that reach the files
-# give their report. Below some limit the system cannot even load the
-# executable's libraries (with the files the test's shell holds open).
-reports=0
+# No file handle left in the middle of a game: the limit lowered to the
+# handles the game holds, then the About box opened, which reads the clip.
+command -v prlimit >/dev/null || e2e_fail "prlimit is missing (package util-linux)"
+xdotool mousemove 5 1020
+e2e_start_game
+e2e_find_window
+e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+lowest_free=0
+while [ -e "/proc/$GAME_PID/fd/$lowest_free" ]; do lowest_free=$((lowest_free + 1)); done
+prlimit --pid "$GAME_PID" --nofile="$lowest_free:$lowest_free"
+xdotool mousemove --window "$WINDOW" 991 741 click 1
+e2e_wait_game 10
+[ "$GAME_RC" = 4 ] || e2e_fail "no file handle left: exit code $GAME_RC, not 4"
+e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "no file handle left"
+
+# Limits on open files from the lowest up to one that lets the game play:
+# each run ends by itself or plays, never crashes or hangs. Below some limit
+# the system cannot even load the executable's libraries, and a little
+# above, the connection to the display cannot be made (the graphics error)
+# or the knock clip cannot be opened (the report for too many open files).
 for limit in $(seq 4 16); do
   xdotool mousemove 5 1020
   rm -f "$E2E_TMP/stdout.pipe"
@@ -93,6 +108,7 @@ for limit in $(seq 4 16); do
     >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
   GAME_PID=$!
   # It either ends at start-up or opens its window; then Escape ends it.
+  WINDOW=
   for _ in $(seq 100); do
     kill -0 "$GAME_PID" 2>/dev/null || break
     WINDOW=$(xdotool search --name '^Pulvaneta$' 2>/dev/null | head -1) || true
@@ -106,10 +122,7 @@ for limit in $(seq 4 16); do
   fi
   e2e_wait_game 10
   case $GAME_RC in
-    4)
-      e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "$limit open files"
-      reports=$((reports + 1))
-      ;;
+    4) e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "$limit open files" ;;
     0 | 1) ;;  # played, or could not reach the display: the graphics error
     127) grep -q "error while loading shared libraries" "$E2E_TMP/stderr" ||
       e2e_fail "$limit open files: exit code 127: $(cat "$E2E_TMP/stderr")" ;;
@@ -118,5 +131,4 @@ for limit in $(seq 4 16); do
   [ "$GAME_RC" = 0 ] && break
 done
 [ "$GAME_RC" = 0 ] || e2e_fail "16 open files are not enough to play"
-[ "$reports" -gt 0 ] || e2e_fail "no limit gave the report for too many open files"
 echo "PASS"
