@@ -11,6 +11,7 @@
 
 #include "host/pc_keys.h"
 #include "host/terminal.h"
+#include "host/window_icon.h"
 #include "host/x11_connection.h"
 #include "platform/graph.h"
 
@@ -416,6 +417,7 @@ SDL_Window* SdlHost::CreateGameWindow(bool hidden) {
       SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window == nullptr) return nullptr;
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  SetWindowIcon(window);
   // The game draws its own cursor; the system's never shows over the window.
   SDL_ShowCursor(SDL_DISABLE);
   return window;
