@@ -22,6 +22,8 @@ e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
 kill -KILL "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null || true
 XVFB_PID=
+# What a killed server leaves behind.
+rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
 pty_wait 5
 [ "$GAME_RC" = 1 ] || e2e_fail "the X server gone: exit code $GAME_RC, not 1"
 grep -qF "$display_lost" "$PTY_STATE/transcript" ||
