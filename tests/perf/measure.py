@@ -428,7 +428,9 @@ def main():
         ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
         ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
         ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None),
-        ("peak resident memory", "peak_rss", "MiB", 12),
+        # The window is at scale 2 here: its surface, shared with the X server,
+        # takes 4.7 MiB of it (1.2 MiB at scale 1, where the game stays under 12).
+        ("peak resident memory, window at scale 2", "peak_rss", "MiB", 16),
     ]
     if options.json_out:
         with open(options.json_out, "w") as out:
