@@ -56,4 +56,4 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-node tests/web/page_test.js "http://127.0.0.1:$port/" "$records"
+node tests/web/page_test.js "http://127.0.0.1:$port/" "$records" "$web_out"
