@@ -218,6 +218,7 @@ var Page = (function () {
                                 dirty.y2 - dirty.y1 + 1);
       dirty = null;
       api.blits++;
+      if (api.firstFrameMs === null) api.firstFrameMs = performance.now();
     }
     drawCursor();
   }
@@ -354,6 +355,8 @@ var Page = (function () {
     // What the page has done, for tests: frames blitted, tones started and
     // sample buffers played, and the program's exit code once it ended.
     blits: 0,
+    // When the first frame was blitted, by the page's clock (ms).
+    firstFrameMs: null,
     tones: 0,
     samples: 0,
     exitCode: null,

@@ -8,9 +8,9 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {execFileSync} = require('child_process');
 const {chromium} = require('playwright-core');
 const {serveFolder} = require('./serve');
+const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} = require('./browser_figures');
 
 const [pageUrl, records, pageFolder] = process.argv.slice(2);
 const kWidth = 640;
@@ -92,32 +92,7 @@ function splitAtExit(consoleBytes) {
 
 // --- The page ---------------------------------------------------------------
 
-function chromiumPath() {
-  return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-}
-
 const problems = [];
-
-// Counts the page's wake-ups: every timer, animation frame and message-port
-// callback that runs, in window.wakeUps.
-function countWakeUps() {
-  window.wakeUps = 0;
-  const counted = (callback) => function () {
-    window.wakeUps++;
-    return typeof callback === 'function' ? callback.apply(this, arguments) : undefined;
-  };
-  const setTimeoutOf = window.setTimeout;
-  const setIntervalOf = window.setInterval;
-  const requestFrameOf = window.requestAnimationFrame;
-  window.setTimeout = (callback, ...rest) => setTimeoutOf.call(window, counted(callback), ...rest);
-  window.setInterval = (callback, ...rest) => setIntervalOf.call(window, counted(callback), ...rest);
-  window.requestAnimationFrame = (callback) => requestFrameOf.call(window, counted(callback));
-  const postMessageOf = MessagePort.prototype.postMessage;
-  MessagePort.prototype.postMessage = function () {
-    window.wakeUps++;
-    return postMessageOf.apply(this, arguments);
-  };
-}
 
 // Makes the page believe its tab is hidden or shown: headless Chromium never
 // hides a page, so the test sets what the page reads and fires its event.
@@ -288,43 +263,10 @@ async function pageCounters(page) {
   return page.evaluate(() => ({tones: window.pulvaneta.tones, samples: window.pulvaneta.samples}));
 }
 
-// CPU seconds of each of the browser's processes, by id.
-async function processTimes(cdp) {
-  const {processInfo} = await cdp.send('SystemInfo.getProcessInfo');
-  const times = new Map();
-  for (const p of processInfo) times.set(p.id, {type: p.type, cpuTime: p.cpuTime});
-  return times;
-}
-
-function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
-
 // The audio output rests a few seconds after the last gesture or sound.
 async function untilAudioRests(page) {
   await until('the audio to rest', () => page.evaluate(() => window.pulvaneta.audioState() !== 'running'),
               6000);
-}
-
-// What the browser spends while nobody plays: percent of a core for all its
-// processes and for its renderers, per process type, and the page's
-// wake-ups a second.
-async function idleFigures(page, seconds = kIdleWindowS) {
-  const cdp = browserSession;
-  const before = await processTimes(cdp);
-  const wakesBefore = await page.evaluate(() => window.wakeUps);
-  await sleep(seconds * 1000);
-  const after = await processTimes(cdp);
-  const wakes = (await page.evaluate(() => window.wakeUps)) - wakesBefore;
-  const byType = {};
-  let total = 0;
-  for (const [id, p] of after) {
-    // A process started meanwhile (a spare renderer, a worker's) is the
-    // browser's housekeeping, not the page's rest.
-    if (!before.has(id)) continue;
-    const share = (p.cpuTime - before.get(id).cpuTime) / seconds * 100;
-    byType[p.type] = (byType[p.type] || 0) + share;
-    total += share;
-  }
-  return {total, renderer: byType.renderer || 0, byType, wakesPerSecond: wakes / seconds};
 }
 
 const idleReport = [];
@@ -332,7 +274,7 @@ const idleReport = [];
 async function expectIdle(page, what) {
   // A moment for what the last change left to do (the audio output closing).
   await sleep(kSettleMs);
-  const f = await idleFigures(page);
+  const f = await idleFigures(browserSession, page, kIdleWindowS);
   const types = Object.entries(f.byType).filter(([, v]) => v > 0)
                     .map(([t, v]) => `${t.replace(/\.mojom\..*/, '')} ${v.toFixed(2)}`).join(', ');
   const line = `${what}: all ${f.total.toFixed(2)} %, renderers ${f.renderer.toFixed(2)} %, ` +
@@ -789,10 +731,6 @@ test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => 
 test('no console error, no request outside 127.0.0.1', async () => {
   if (problems.length > 0) throw new Error(problems.join('; '));
 });
-
-const kChromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run',
-                       '--disable-background-networking', '--disable-component-update',
-                       '--disable-sync'];
 
 // The installed browser: the page from a server of its own, its worker
 // installed; this first tab, after a move, hidden for the long test.
