@@ -10,6 +10,7 @@
 
 #include "host/pc_keys.h"
 #include "host/terminal.h"
+#include "host/window_icon.h"
 #include "host/x11_connection.h"
 #include "platform/graph.h"
 
@@ -378,6 +379,7 @@ bool SdlHost::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  SetWindowIcon(window_);
   display_fd_ = DisplayConnection(window_);
   // The game draws its own cursor; the system's never shows over the window.
   SDL_ShowCursor(SDL_DISABLE);

@@ -48,7 +48,7 @@ void ForgetHandle(int handle) {
   }
 }
 
-// Polls since ReadKey last took a key from the buffer.
+// Polls since ReadKey last took a key from the buffer, or a key came into it.
 constexpr int kPollsPerPass = 4;
 int polls_since_key_read = kPollsPerPass;
 
@@ -89,6 +89,9 @@ bool KeyboardEmpty() {
 }
 
 void KeyboardPut(PcKey key) {
+  // A pass's worth of polls go on without waiting, so that the main loop
+  // comes to the key at once, whichever of its polls took it.
+  polls_since_key_read = 0;
   int next = (keyboard_tail + 1) % kKeyboardSlots;
   if (next == keyboard_head) return;
   keyboard_buffer[keyboard_tail] = key;
@@ -378,6 +381,8 @@ uint8_t ReadKey() {
   if (break_pending) BreakStop();
   if (scan_code_pending) {
     scan_code_pending = false;
+    // A read like any other: the keys behind it come one a pass, unwaited.
+    polls_since_key_read = 0;
     return pending_scan_code;
   }
   for (;;) {

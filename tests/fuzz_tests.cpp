@@ -1,7 +1,8 @@
 // Long random streams of window input through the whole program: whatever
-// arrives, the board stays a permutation of its cells, every accepted move is
-// counted and clicked once, the cursor's hides and shows stay paired, and the
-// window shows what was drawn.
+// arrives, every move is the one the move rule gives for the point the main
+// loop read, the board stays a permutation of its cells, every accepted move
+// is counted and clicked once, the cursor's hides and shows stay paired, the
+// window shows what was drawn, and the game ends where its script ends it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
+#include "shell/main_loop.h"
+#include "tests/move_model.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
@@ -26,6 +29,7 @@ namespace {
 
 struct Region {
   int16_t x1, y1, x2, y2;
+  bool Holds(int16_t x, int16_t y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
 // Where a player's pointer goes: mostly the board, often the buttons and the
@@ -36,18 +40,32 @@ const Region kRegions[] = {
     {240, 275, 320, 305},  // the OK button of the About box
     {0, 0, 639, 479},      // anywhere
 };
+// The quit button ends the game: the pointer keeps off it, so that the game
+// ends only where the script ends it. (A press anywhere counts as the quit
+// button's while its loop runs, as the loop tests where the pointer is only
+// after it has looked at the button.)
+const Region kQuitButton = {420, 410, 570, 450};
 
-void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
+// How the script ends the game, and when.
+struct Ending {
+  HostEventKind kind;  // Key: the final Escape; CloseRequested: the first close
+  uint64_t time_ms;
+};
+
+Ending AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
   std::mt19937 random(seed);
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
+  Ending ending = {HostEventKind::Key, 0};
+  bool closed = false;
   uint64_t t = 50;
   for (int i = 0; i < count; ++i) {
     t += static_cast<uint64_t>(pick(0, 3) == 0 ? pick(0, 200) : pick(0, 5));
     const Region& r = kRegions[pick(0, 3)];
     auto x = static_cast<int16_t>(pick(r.x1, r.x2));
     auto y = static_cast<int16_t>(pick(r.y1, r.y2));
+    if (kQuitButton.Holds(x, y)) y = static_cast<int16_t>(kQuitButton.y1 - 1);  // just above
     int what = pick(0, 99);
     if (what < 40) {
       host.MoveTo(t, x, y);
@@ -68,6 +86,8 @@ void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_clos
       host.Simple(t, HostEventKind::FocusLost);
     } else if (with_close) {
       host.Simple(t, HostEventKind::CloseRequested);
+      if (!closed) ending = Ending{HostEventKind::CloseRequested, t};
+      closed = true;
     }
   }
   // Close the About box if it is open, leave every button, then quit.
@@ -75,6 +95,35 @@ void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_clos
   host.Click(t + 200, 280, 290);
   host.MoveTo(t + 300, 100, 100);
   host.Escape(t + 400);
+  if (!closed) ending = Ending{HostEventKind::Key, t + 400};
+  return ending;
+}
+
+// Checks every move against the move rule, for the point the main loop's
+// tile tests read, at each of the program's polls.
+class RuleWatchingHost : public ScriptedHost {
+ public:
+  move_model::MoveFollower follower{move_model::StartBoard()};
+
+  bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override {
+    // The Board is all zero until it has been laid out.
+    if (Board.Hole.x != 0) follower.Watch(Board, PointerPos.x, PointerPos.y);
+    return ScriptedHost::WaitEvent(event, timeout_us);
+  }
+};
+
+// The game ended where its script ends it, not before: at the final Escape
+// with every scripted event taken, or at the first close.
+void ExpectEnding(const ScriptedHost& host, int code, const Ending& ending) {
+  EXPECT_EQ(host.now_us, ending.time_ms * 1000)
+      << "the game ended at " << host.now_us / 1000 << " ms";
+  if (ending.kind == HostEventKind::CloseRequested) {
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.ScriptLeft(), 0u);
+  }
 }
 
 void ExpectBoardIsAPermutation() {
@@ -101,10 +150,14 @@ int ClicksHeard(const ScriptedHost& host) {
 TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, false);
-    ASSERT_EQ(RunScenario(host), 0);
+    Ending ending = AddRandomInput(host, seed, 3000, false);
+    int code = RunScenario(host);
+    ExpectEnding(host, code, ending);
+    host.follower.Finish();
+    EXPECT_EQ(host.follower.Fault(), "");
+    EXPECT_EQ(host.follower.Moves(), MoveCount);
     ExpectBoardIsAPermutation();
     EXPECT_EQ(MoveCount, ClicksHeard(host));
     // The main loop ended with the cursor shown once: every hide had its show.
@@ -119,14 +172,13 @@ TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
 TEST(Fuzz, CloseRequestsEndTheGameFromAnywhere) {
   for (uint32_t seed = 100; seed <= 111; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, true);
+    Ending ending = AddRandomInput(host, seed, 3000, true);
     int code = RunScenario(host);
-    EXPECT_TRUE(code == 0 || code == 255) << code;
-    if (code == 255) {
-      EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
-    }
+    ExpectEnding(host, code, ending);
+    // No Finish: a close may come between the moves of one press.
+    EXPECT_EQ(host.follower.Fault(), "");
     ExpectBoardIsAPermutation();
     EXPECT_EQ(MoveCount, ClicksHeard(host));
   }
