@@ -260,6 +260,11 @@ var Page = (function () {
   var samplesEndMs = 0;
   var restTimer = null;
 
+  function stopRestTimer() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = null;
+  }
+
   function keepAudioBusy(untilMs) {
     busyUntilMs = Math.max(busyUntilMs, untilMs);
     if (restTimer === null) restTimer = setTimeout(restAudio, kAudioRestMs);
@@ -561,6 +566,7 @@ var Page = (function () {
     shutdown: function (exitCode) {
       programEnded = true;
       finishWait();
+      stopRestTimer();
       if (audio) {
         var closeAudio = function () { audio.close().catch(function () {}); };
         setTimeout(closeAudio, Math.max(0, samplesEndMs - performance.now()) + kAudioTailMs);
@@ -605,8 +611,7 @@ var Page = (function () {
   function onVisibilityChange() {
     if (document.hidden) {
       stopWaitTimer();
-      if (restTimer !== null) clearTimeout(restTimer);
-      restTimer = null;
+      stopRestTimer();
       if (audio && audio.state === 'running') suspendAudio();
     } else {
       finishWait();

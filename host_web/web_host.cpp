@@ -46,6 +46,9 @@ EM_JS(void, PageWake, (), { Page.wake(); });
 // A program that polls without ever waiting would freeze the page; after this
 // long without a sleep, a poll lets the browser run once.
 constexpr uint64_t kLongestBusyUs = 50000;
+// Looks that found no input after a move (the end of the poll that took it,
+// then one more poll) before a press behind the move may go; see WaitEvent.
+constexpr int kEmptyPollsBeforePress = 2;
 
 // The framebuffer as the canvas wants it: red, green, blue, alpha per pixel.
 uint8_t rgba_frame[kScreenWidth * kScreenHeight * 4];
@@ -291,15 +294,18 @@ bool WebHost::TakeEvent(HostEvent& event) {
 
 // A tap brings a move, a press and a release within a millisecond. Handed
 // over together, the press would reach the PC in the same poll as the move,
-// and a loop that reads the button before the position (the main loop's
-// last call, the OK button's loop after the box has closed) would take the
-// press where the pointer was before. So a press right behind a move waits
+// and a loop would take it for the place it knew before: the main loop, whose
+// last call reads the button, tests the tiles at its earlier reading; the OK
+// button's loop after the box has closed reads the new place and the button
+// at once, and closes the box again. So a press right behind a move waits
 // until the PC has taken the move, finished that poll and another without
 // new input, and goes to wait: it waits only once its loops have read what
 // the polls changed, so the press comes as from a hand that moved the mouse
 // first and pressed a moment later.
 bool WebHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
-  if (timeout_us > 0 && move_taken_ && empty_polls_since_move_ >= 2) move_taken_ = false;
+  if (timeout_us > 0 && move_taken_ && empty_polls_since_move_ >= kEmptyPollsBeforePress) {
+    move_taken_ = false;
+  }
   if (TakeEvent(event)) return true;
   uint64_t now = NowUs();
   if (timeout_us == 0) {
