@@ -174,11 +174,12 @@ void ScriptedHost::Shutdown(int exit_code) {
   shutdown_code = exit_code;
 }
 
-int RunScenario(ScriptedHost& host) {
+int RunScenario(ScriptedHost& host, platform::PortHook* card) {
   platform::ResetMachine();
   platform::SetPowerOnColor(host.power_on_color);
   ZeroProgramState();
   platform::SetHost(&host);
+  platform::SetPortHook(card);
   return platform::RunProgram(PulvanetaMain);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/ports.h"
 
 namespace testing_host {
 
@@ -53,8 +54,10 @@ class ScriptedHost : public platform::Host {
   uint8_t power_on_color = 0;
 
   // The script. Times are milliseconds of the virtual clock, from the start;
-  // events at the same time keep the order in which they were added.
-  void At(uint64_t time_ms, const platform::HostEvent& event);
+  // events at the same time keep the order in which they were added. Every
+  // helper below adds through At, so a host that keeps its script another way
+  // overrides At and WaitEvent.
+  virtual void At(uint64_t time_ms, const platform::HostEvent& event);
   void MoveTo(uint64_t time_ms, int16_t x, int16_t y);
   void Press(uint64_t time_ms, int16_t x, int16_t y,
              platform::MouseButton button = platform::MouseButton::Left);
@@ -112,9 +115,10 @@ class ScriptedHost : public platform::Host {
 };
 
 // Runs the whole program on host from all-zero state in the current
-// directory; returns its exit code. Throws ScriptExhausted when it would hang
-// and ProgramSpins when it polls without letting the clock move.
-int RunScenario(ScriptedHost& host);
+// directory, with card (when given) answering every port in place of the
+// emulated devices; returns its exit code. Throws ScriptExhausted when it
+// would hang and ProgramSpins when it polls without letting the clock move.
+int RunScenario(ScriptedHost& host, platform::PortHook* card = nullptr);
 
 // Every global of the program back to zero, as at the start of a run.
 void ZeroProgramState();
