@@ -58,3 +58,5 @@ foreach(pair IN ITEMS "host_web/index.html:index.html" "data/HERSHEY-FONTS.txt:H
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${WEB_STATIC_FILES})
 add_dependencies(pulvaneta_web web_page)
+
+include(cmake/WebApp.cmake)
