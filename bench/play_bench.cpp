@@ -13,6 +13,7 @@
 #include "board/moves.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "shell/side_panel.h"

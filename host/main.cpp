@@ -1,7 +1,7 @@
 // The desktop game: the program on the emulated PC, on the SDL host.
 #define SDL_MAIN_HANDLED
-#include "host/sdl_host.h"
-#include "platform/dos.h"
+#include "sdl_host.h"
+#include "platform/machine.h"
 #include "platform/host.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,4 @@
-#include "host/sdl_host.h"
+#include "sdl_host.h"
 
 #include <strings.h>
 
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/pc_keys.h"
-#include "host/terminal.h"
-#include "host/x11_connection.h"
-#include "platform/graph.h"
+#include "host_common/pc_keys.h"
+#include "terminal.h"
+#include "x11_connection.h"
+#include "platform/video.h"
 
 namespace host {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/audio_mix.h"
-#include "host/frame_convert.h"
+#include "host_common/audio_mix.h"
+#include "host_common/frame_convert.h"
 #include "platform/host.h"
 
 namespace host {

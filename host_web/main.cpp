@@ -1,6 +1,6 @@
 // The browser build's entry: the program on the page's host.
-#include "host_web/web_host.h"
-#include "platform/dos.h"
+#include "web_host.h"
+#include "platform/machine.h"
 #include "shell/startup.h"
 
 int main() {

@@ -1,11 +1,11 @@
-#include "host_web/web_host.h"
+#include "web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
 
-#include "platform/graph.h"
+#include "platform/video.h"
 
 namespace web_host {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"

@@ -11,6 +11,7 @@
 
 #include "board/tiles.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/stroked_font.h"

@@ -7,6 +7,7 @@
 
 #include "input/mouse.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"

@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "board/moves.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"

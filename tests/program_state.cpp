@@ -7,6 +7,7 @@
 #include "shell/about.h"
 #include "shell/main_loop.h"
 #include "shell/probe_sound.h"
+#include "sound/sound_mode.h"
 #include "shell/side_panel.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "tests/scripted_host.h"
 

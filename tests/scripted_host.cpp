@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/graph.h"
 #include "shell/startup.h"
 

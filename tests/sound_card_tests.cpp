@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "sound/blaster.h"
 #include "tests/scripted_host.h"

@@ -1,4 +1,4 @@
-#include "host/audio_mix.h"
+#include "host_common/audio_mix.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "host/frame_convert.h"
+#include "host_common/frame_convert.h"
 
 #include <cstring>
 

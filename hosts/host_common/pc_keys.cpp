@@ -1,4 +1,4 @@
-#include "host/pc_keys.h"
+#include "host_common/pc_keys.h"
 
 #include "platform/pc_scan_codes.h"
 

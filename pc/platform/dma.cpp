@@ -1,6 +1,6 @@
 #include "platform/dma.h"
 
-#include "platform/ports.h"
+#include "platform/memory.h"
 
 namespace platform {
 namespace {

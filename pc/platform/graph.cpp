@@ -2,28 +2,18 @@
 
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/raster.h"
+#include "platform/video.h"
 
 namespace platform {
 
-const Rgb kVgaPalette[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
 
 namespace {
 
-uint8_t framebuffer[kScreenWidth * kScreenHeight];
-enum class GraphState : uint8_t { NeverOpened, Open, Failed, Closed };
-GraphState state = GraphState::NeverOpened;
-// What the screen holds when graphics start: black, as the mode set leaves it.
-uint8_t power_on_color = 0;
 int16_t draw_color = 15;
 int16_t fill_color = 15;
 int16_t fill_pattern = SolidFill;
-DirtyRegion dirty;
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
   if (x1 < 0) x1 = 0;
@@ -31,7 +21,7 @@ void MarkDirty(int x1, int y1, int x2, int y2) {
   if (x2 > kScreenWidth - 1) x2 = kScreenWidth - 1;
   if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
   if (x1 > x2 || y1 > y2) return;
-  dirty.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+  video.changed.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
                        static_cast<int16_t>(y2)});
 }
 
@@ -43,7 +33,7 @@ void FillRect(int x1, int y1, int x2, int y2, uint8_t color) {
   if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
   if (x1 > x2 || y1 > y2) return;
   for (int y = y1; y <= y2; ++y) {
-    std::memset(&framebuffer[y * kScreenWidth + x1], color, static_cast<size_t>(x2 - x1 + 1));
+    std::memset(&video.framebuffer[y * kScreenWidth + x1], color, static_cast<size_t>(x2 - x1 + 1));
   }
   MarkDirty(x1, y1, x2, y2);
 }
@@ -59,7 +49,7 @@ size_t RowBytes(int width) {
 }  // namespace
 
 void RequireGraphics() {
-  if (state == GraphState::Open) return;
+  if (video.graphics_mode) return;
   static const char kMessage[] = "BGI Error: Graphics not initialized (use InitGraph)\r\n";
   TheHost().ConsoleOut(kMessage, sizeof kMessage - 1);
   throw ProgramExit{1};
@@ -67,45 +57,33 @@ void RequireGraphics() {
 
 void PlotPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  framebuffer[y * kScreenWidth + x] = static_cast<uint8_t>(draw_color & 15);
+  video.framebuffer[y * kScreenWidth + x] = static_cast<uint8_t>(draw_color & 15);
   MarkDirty(x, y, x, y);
 }
 
-int16_t CurrentColor() {
-  return draw_color;
-}
 
-const uint8_t* Framebuffer() {
-  return framebuffer;
-}
-
-uint8_t PixelAt(int x, int y) {
-  return framebuffer[y * kScreenWidth + x];
-}
-
-bool GraphicsActive() {
-  return state == GraphState::Open;
-}
-
-DirtyRegion TakeDirtyRegion() {
-  DirtyRegion taken = dirty;
-  dirty = DirtyRegion{};
-  return taken;
-}
-
-void SetPowerOnColor(uint8_t color) {
-  power_on_color = color;
-}
-
-void ResetGraphics() {
-  power_on_color = 0;
-  std::memset(framebuffer, 0, sizeof framebuffer);
-  state = GraphState::NeverOpened;
-  draw_color = 15;
-  fill_color = 15;
-  fill_pattern = SolidFill;
-  dirty = DirtyRegion{};
-  ResetText();
+void DrawLine(int x1, int y1, int x2, int y2) {
+  // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps,
+  // clipping left to PlotPixel.
+  int x = x1, y = y1;
+  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
+  int sx = x1 < x2 ? 1 : -1;
+  int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    PlotPixel(x, y);
+    if (x == x2 && y == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
 }
 
 }  // namespace platform
@@ -114,25 +92,24 @@ using namespace platform;
 
 void InitGraph(int16_t& graph_driver, int16_t& graph_mode, const char* /*driver_path*/) {
   if (TheHost().OpenWindow()) {
-    state = GraphState::Open;
+    video.graphics_mode = true;
     graph_driver = 9;  // VGA
     graph_mode = 2;    // 640 x 480, 16 colours
-    std::memset(framebuffer, power_on_color, sizeof framebuffer);
+    std::memset(video.framebuffer, video.power_on_color, sizeof video.framebuffer);
     draw_color = 15;
     fill_color = 15;
     fill_pattern = SolidFill;
     ResetText();
     MarkDirty(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   } else {
-    state = GraphState::Failed;
     graph_driver = -2;  // the library's "no graphics hardware"
   }
 }
 
 void CloseGraph() {
-  if (state != GraphState::Open) return;
+  if (!video.graphics_mode) return;
   PresentLastFrame();
-  state = GraphState::Closed;
+  video.graphics_mode = false;
   TheHost().CloseWindow();
 }
 
@@ -164,26 +141,7 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireGraphics();
-  // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps.
-  int x = x1, y = y1;
-  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
-  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
-  int sx = x1 < x2 ? 1 : -1;
-  int sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    PlotPixel(x, y);
-    if (x == x2 && y == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  DrawLine(x1, y1, x2, y2);
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -220,7 +178,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer, size
       int x = x1 + i;
       uint8_t pixel = 0;
       if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) {
-        pixel = framebuffer[y * kScreenWidth + x];
+        pixel = video.framebuffer[y * kScreenWidth + x];
       }
       row[i / 2] |= static_cast<uint8_t>((i % 2 == 0) ? pixel << 4 : pixel);
     }
@@ -243,7 +201,7 @@ void PutImage(int16_t x, int16_t y, const void* buffer, size_t buffer_size, int1
       int px = x + i;
       if (px < 0 || px >= kScreenWidth) continue;
       uint8_t byte = row[i / 2];
-      framebuffer[py * kScreenWidth + px] = (i % 2 == 0) ? byte >> 4 : byte & 15;
+      video.framebuffer[py * kScreenWidth + px] = (i % 2 == 0) ? byte >> 4 : byte & 15;
     }
   }
   MarkDirty(x, y, x + width - 1, y + height - 1);

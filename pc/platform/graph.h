@@ -5,7 +5,36 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/video.h"
+
+// The sixteen colours.
+inline constexpr int16_t Black = 0;
+inline constexpr int16_t Blue = 1;
+inline constexpr int16_t Green = 2;
+inline constexpr int16_t Cyan = 3;
+inline constexpr int16_t Red = 4;
+inline constexpr int16_t Magenta = 5;
+inline constexpr int16_t Brown = 6;
+inline constexpr int16_t LightGrey = 7;
+inline constexpr int16_t DarkGrey = 8;
+inline constexpr int16_t LightBlue = 9;
+inline constexpr int16_t LightGreen = 10;
+inline constexpr int16_t LightCyan = 11;
+inline constexpr int16_t LightRed = 12;
+inline constexpr int16_t LightMagenta = 13;
+inline constexpr int16_t Yellow = 14;
+inline constexpr int16_t White = 15;
+
+// Fonts: the bitmap font, and the stroked fonts read from their files.
+inline constexpr int16_t DefaultFont = 0;
+inline constexpr int16_t TriplexFont = 1;
+inline constexpr int16_t SmallFont = 2;
+inline constexpr int16_t SansSerifFont = 3;
+inline constexpr int16_t ScriptFont = 5;
+
+// Text directions.
+inline constexpr int16_t Horizontal = 0;
+inline constexpr int16_t Vertical = 1;
 
 // Fill patterns and put operations the program uses.
 inline constexpr int16_t EmptyFill = 0;
@@ -33,30 +62,3 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* buffer, size
 // Puts a saved image back with its top-left corner at (x, y); reads nothing
 // beyond buffer_size.
 void PutImage(int16_t x, int16_t y, const void* buffer, size_t buffer_size, int16_t op);
-
-namespace platform {
-
-// The standard 16-colour palette as 8-bit red, green, blue.
-struct Rgb {
-  uint8_t r, g, b;
-};
-extern const Rgb kVgaPalette[16];
-
-// The framebuffer: kScreenWidth * kScreenHeight palette indices, row by row.
-const uint8_t* Framebuffer();
-uint8_t PixelAt(int x, int y);
-
-// True while graphics mode is on (InitGraph succeeded and CloseGraph not yet called).
-bool GraphicsActive();
-
-// The parts of the framebuffer changed since the last call; resets them.
-DirtyRegion TakeDirtyRegion();
-
-// Tests: the colour InitGraph fills the screen with (black on a real mode
-// set), so that a test can tell pixels nobody drew from pixels drawn black.
-void SetPowerOnColor(uint8_t color);
-
-// Back to the state before the first InitGraph: framebuffer zero, defaults.
-void ResetGraphics();
-
-}  // namespace platform

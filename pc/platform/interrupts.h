@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-struct Registers {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-};
+#include "platform/registers.h"
 
 // Issues software interrupt number with regs; the handler writes its answers back.
 void Intr(uint8_t number, Registers& regs);

@@ -1,23 +1,14 @@
-#include "platform/dos.h"
+#include "platform/machine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
-#include "platform/terminal_keys.h"
+#include "platform/video.h"
 
 namespace platform {
 namespace {
-
-Host* the_host = nullptr;
 
 // The BIOS keyboard buffer: sixteen slots, one always free, so fifteen keys
 // of typeahead; a key typed into a full buffer is lost, as on the PC.
@@ -25,28 +16,12 @@ constexpr int kKeyboardSlots = 16;
 PcKey keyboard_buffer[kKeyboardSlots];
 int keyboard_head = 0;
 int keyboard_tail = 0;
-// The scan code that ReadKey gives at its next call after an extended key's 0.
-bool scan_code_pending = false;
-uint8_t pending_scan_code = 0;
+bool scan_code_held = false;
+uint8_t held_scan_code = 0;
 
 // Files the program has open: a stop closes them, as DOS did at the end.
 constexpr int kMaxOpenFiles = 8;
 int open_handles[kMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
-
-void RememberHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot < 0) {
-      slot = handle;
-      return;
-    }
-  }
-}
-
-void ForgetHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot == handle) slot = -1;
-  }
-}
 
 // Polls since ReadKey last took a key from the buffer.
 constexpr int kPollsPerPass = 4;
@@ -70,59 +45,11 @@ CursorState presented_cursor;
 // bounds how long a missed wake-up could last.
 constexpr uint32_t kIdleWaitUs = 1000000;
 
-// Whether the folder part of a file name exists (no folder part: it does).
-bool FolderExists(const char* name) {
-  const char* slash = std::strrchr(name, '/');
-  if (slash == nullptr) return true;
-  char folder[sizeof UntypedFile{}.name];
-  size_t length = static_cast<size_t>(slash - name);
-  if (length == 0) return true;
-  if (length >= sizeof folder) return false;
-  std::memcpy(folder, name, length);
-  folder[length] = 0;
-  struct stat info;
-  return stat(folder, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool KeyboardEmpty() {
-  return keyboard_head == keyboard_tail;
-}
-
 void KeyboardPut(PcKey key) {
   int next = (keyboard_tail + 1) % kKeyboardSlots;
   if (next == keyboard_head) return;
   keyboard_buffer[keyboard_tail] = key;
   keyboard_tail = next;
-}
-
-PcKey KeyboardTake() {
-  PcKey key = keyboard_buffer[keyboard_head];
-  keyboard_head = (keyboard_head + 1) % kKeyboardSlots;
-  return key;
-}
-
-// Locations of the run-time error report: where in the program's code the
-// failing step stands.
-constexpr uint16_t kCodeSegment = 0x0000;
-constexpr uint16_t kOpenOffset = 0x0A21;
-constexpr uint16_t kReadOffset = 0x0A5C;
-constexpr uint16_t kCloseOffset = 0x0A7B;
-constexpr uint16_t kConsoleOffset = 0x0B12;
-// A console write that fails is a device write fault.
-constexpr uint16_t kWriteFault = kDeviceErrorBase + 10;
-
-[[noreturn]] void BreakStop() {
-  break_pending = false;
-  static const char kCaret[] = "^C\r\n";
-  TheHost().ConsoleOut(kCaret, sizeof kCaret - 1);
-  throw ProgramExit{255};
-}
-
-void ConsoleBytes(const char* bytes, size_t count) {
-  if (break_pending) BreakStop();
-  if (!TheHost().ConsoleOut(bytes, count)) {
-    RuntimeErrorReport(kWriteFault, kCodeSegment, kConsoleOffset);
-  }
 }
 
 void TakeHostEvent(const HostEvent& event) {
@@ -151,7 +78,6 @@ void TakeHostEvent(const HostEvent& event) {
       break;
     case HostEventKind::CloseRequested:
       // The window's close button ends the program at once, from any loop.
-      break_pending = true;
       BreakStop();
   }
 }
@@ -221,23 +147,6 @@ void CheckEscapeTimeout() {
 
 }  // namespace
 
-void SetHost(Host* host) {
-  the_host = host;
-}
-
-Host& TheHost() {
-  return *the_host;
-}
-
-void RequestBreak() {
-  break_pending = true;
-  polls_since_break = 0;
-}
-
-bool BreakPending() {
-  return break_pending;
-}
-
 void Poll() {
   bool any = DrainHostEvents();
   uint32_t present_wait = PresentIfDue();
@@ -284,31 +193,58 @@ void WaitUntil(uint64_t deadline_us) {
   }
 }
 
-uint16_t ErrorNumberFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kFileAccessDenied;
-    case EROFS:
-      return kDeviceErrorBase + 0;  // write-protected
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return kDeviceErrorBase + 2;  // drive not ready
-    case EIO:
-      return kDeviceErrorBase + 11;  // read fault
-    default:
-      return kDeviceErrorBase + 12;  // general failure
+bool KeyboardEmpty() {
+  return keyboard_head == keyboard_tail;
+}
+
+PcKey KeyboardTake() {
+  PcKey key = keyboard_buffer[keyboard_head];
+  keyboard_head = (keyboard_head + 1) % kKeyboardSlots;
+  polls_since_key_read = 0;
+  return key;
+}
+
+void HoldScanCode(uint8_t scan_code) {
+  scan_code_held = true;
+  held_scan_code = scan_code;
+}
+
+bool ScanCodeHeld() {
+  return scan_code_held;
+}
+
+uint8_t TakeHeldScanCode() {
+  scan_code_held = false;
+  return held_scan_code;
+}
+
+bool TerminalInputEnded() {
+  return terminal_ended && !DecoderWaiting(terminal_decoder);
+}
+
+bool BreakPending() {
+  return break_pending;
+}
+
+void BreakStop() {
+  break_pending = false;
+  static const char kCaret[] = "^C\r\n";
+  TheHost().ConsoleOut(kCaret, sizeof kCaret - 1);
+  throw ProgramExit{255};
+}
+
+void RememberHandle(int handle) {
+  for (int& slot : open_handles) {
+    if (slot < 0) {
+      slot = handle;
+      return;
+    }
+  }
+}
+
+void ForgetHandle(int handle) {
+  for (int& slot : open_handles) {
+    if (slot == handle) slot = -1;
   }
 }
 
@@ -319,178 +255,7 @@ void CloseOpenHandles() {
   }
 }
 
-void ResetDos() {
-  CloseOpenHandles();
-  keyboard_head = keyboard_tail = 0;
-  scan_code_pending = false;
-  pending_scan_code = 0;
-  polls_since_key_read = kPollsPerPass;
-  break_pending = false;
-  polls_since_break = 0;
-  terminal_ended = false;
-  terminal_decoder = TerminalKeyDecoder{};
-  last_present_us = 0;
-  held_dirty = DirtyRegion{};
-  presented_once = false;
-  presented_cursor = CursorState{};
-}
-
-void ResetMachine() {
-  ResetDos();
-  ResetGraphics();
-  ResetMouseDriver();
-  ResetPorts();
-}
-
-}  // namespace platform
-
-using platform::TheHost;
-
-void ConsoleWrite(const char* text) {
-  platform::ConsoleBytes(text, std::strlen(text));
-}
-
-void ConsoleWriteLine(const char* text) {
-  size_t length = std::strlen(text);
-  // One write, so that the line and its end reach the terminal together.
-  char line[256];
-  if (length + 2 <= sizeof line) {
-    std::memcpy(line, text, length);
-    line[length] = '\r';
-    line[length + 1] = '\n';
-    platform::ConsoleBytes(line, length + 2);
-  } else {
-    platform::ConsoleBytes(text, length);
-    platform::ConsoleBytes("\r\n", 2);
-  }
-}
-
-bool KeyPressed() {
-  if (platform::scan_code_pending || platform::break_pending) return true;
-  platform::Poll();
-  return platform::scan_code_pending || platform::break_pending || !platform::KeyboardEmpty();
-}
-
-uint8_t ReadKey() {
-  using namespace platform;
-  // A break stops the program at the next ReadKey, even one that would give
-  // the second half of an extended key.
-  if (break_pending) BreakStop();
-  if (scan_code_pending) {
-    scan_code_pending = false;
-    return pending_scan_code;
-  }
-  for (;;) {
-    if (break_pending) BreakStop();
-    if (!KeyboardEmpty()) break;
-    // End of input with nobody left to type: the same end as Control-Break.
-    if (terminal_ended && !DecoderWaiting(terminal_decoder) && !GraphicsActive()) {
-      break_pending = true;
-      BreakStop();
-    }
-    Poll();
-  }
-  PcKey key = KeyboardTake();
-  polls_since_key_read = 0;
-  if (key.char_code == 0) {
-    scan_code_pending = true;
-    pending_scan_code = key.scan_code;
-  }
-  return key.char_code;
-}
-
-void Delay(uint16_t ms) {
-  platform::WaitUntil(TheHost().NowUs() + static_cast<uint64_t>(ms) * 1000);
-}
-
-void Sound(uint16_t hz) {
-  platform::Host& host = TheHost();
-  host.OpenAudio();
-  host.SpeakerTone(hz, host.NowUs());
-}
-
-void NoSound() {
-  platform::Host& host = TheHost();
-  host.SpeakerTone(0, host.NowUs());
-}
-
-void AssignFile(UntypedFile& f, const char* name) {
-  f.handle = -1;
-  f.record_size = 1;
-  std::snprintf(f.name, sizeof f.name, "%s", name);
-}
-
-void OpenFile(UntypedFile& f, uint16_t record_size) {
-  // Read access is all the program needs; asking for write access too would
-  // refuse a game installed on read-only files.
-  int handle = open(f.name, O_RDONLY | O_CLOEXEC);
-  if (handle < 0) {
-    uint16_t error = platform::ErrorNumberFromErrno(errno);
-    // DOS tells a missing folder from a missing file.
-    if (error == platform::kFileNotFound && !platform::FolderExists(f.name)) {
-      error = platform::kPathNotFound;
-    }
-    RuntimeErrorReport(error, platform::kCodeSegment, platform::kOpenOffset);
-  }
-  struct stat info;
-  if (fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(handle);
-    RuntimeErrorReport(platform::kFileAccessDenied, platform::kCodeSegment, platform::kOpenOffset);
-  }
-  platform::RememberHandle(handle);
-  f.handle = handle;
-  f.record_size = record_size;
-}
-
-void ReadBlock(UntypedFile& f, void* buffer, uint16_t records) {
-  size_t wanted = static_cast<size_t>(records) * f.record_size;
-  size_t got = 0;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  while (got < wanted) {
-    ssize_t n = read(f.handle, bytes + got, wanted - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RuntimeErrorReport(platform::ErrorNumberFromErrno(errno), platform::kCodeSegment,
-                         platform::kReadOffset);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < wanted) {
-    RuntimeErrorReport(platform::kDiskReadError, platform::kCodeSegment, platform::kReadOffset);
-  }
-}
-
-void CloseFile(UntypedFile& f) {
-  int handle = f.handle;
-  f.handle = -1;
-  platform::ForgetHandle(handle);
-  if (handle >= 0 && close(handle) != 0 && errno != EINTR) {
-    RuntimeErrorReport(platform::ErrorNumberFromErrno(errno), platform::kCodeSegment,
-                       platform::kCloseOffset);
-  }
-}
-
-void IntToText(int16_t v, char* out, size_t out_size) {
-  // Widened first, so that the smallest value has a magnitude too.
-  std::snprintf(out, out_size, "%d", static_cast<int>(v));
-}
-
-void ExitProgram(int16_t code) {
-  throw platform::ProgramExit{code};
-}
-
-void RuntimeErrorReport(uint16_t error_number, uint16_t segment, uint16_t offset) {
-  char report[48];
-  int length = std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
-                             static_cast<unsigned>(error_number), static_cast<unsigned>(segment),
-                             static_cast<unsigned>(offset));
-  // A console that cannot take the report still gets the exit code.
-  TheHost().ConsoleOut(report, static_cast<size_t>(length));
-  throw platform::ProgramExit{error_number};
-}
-
-int platform::RunProgram(void (*program_main)()) {
+int RunProgram(void (*program_main)()) {
   int code = 0;
   try {
     program_main();
@@ -502,3 +267,24 @@ int platform::RunProgram(void (*program_main)()) {
   TheHost().Shutdown(code);
   return code;
 }
+
+void ResetMachine() {
+  CloseOpenHandles();
+  keyboard_head = keyboard_tail = 0;
+  scan_code_held = false;
+  held_scan_code = 0;
+  polls_since_key_read = kPollsPerPass;
+  break_pending = false;
+  polls_since_break = 0;
+  terminal_ended = false;
+  terminal_decoder = TerminalKeyDecoder{};
+  last_present_us = 0;
+  held_dirty = DirtyRegion{};
+  presented_once = false;
+  presented_cursor = CursorState{};
+  ResetVideo();
+  ResetMouseDriver();
+  ResetPorts();
+}
+
+}  // namespace platform

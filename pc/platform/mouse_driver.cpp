@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/dos.h"
 
 namespace platform {
 namespace {
@@ -134,10 +133,6 @@ void MouseQueueEvent(const HostEvent& event) {
   queue.Push(event);
 }
 
-bool MouseQueueEmpty() {
-  return queue.Count() == 0;
-}
-
 bool MouseSettled() {
   return queue.Count() == 0 && polls_since_change >= kPollsToSettle;
 }
@@ -182,13 +177,11 @@ void MouseDriverInterrupt(Registers& regs) {
       if (cursor_counter > INT16_MIN) --cursor_counter;
       break;
     case 3:  // position and buttons
-      Poll();
       regs.bx = ButtonBits();
       regs.cx = static_cast<uint16_t>(pointer_x);
       regs.dx = static_cast<uint16_t>(pointer_y);
       break;
     case 5: {  // buttons, and the press data of the button in BX
-      Poll();
       uint16_t which = regs.bx;
       regs.ax = ButtonBits();
       if (which < kButtons) {

@@ -2,17 +2,17 @@
 #pragma once
 
 #include "platform/host.h"
-#include "platform/interrupts.h"
+#include "platform/registers.h"
 
 namespace platform {
 
 // Interrupt 0x33: functions 0 (reset), 1 (show), 2 (hide), 3 (position and
-// buttons) and 5 (button press data); other functions change nothing.
+// buttons) and 5 (button press data); other functions change nothing. The
+// machine polls the host before functions 3 and 5.
 void MouseDriverInterrupt(Registers& regs);
 
 // Pointer and button events from the host, queued in arrival order.
 void MouseQueueEvent(const HostEvent& event);
-bool MouseQueueEmpty();
 // Nothing queued, and no change in the last few polls: the program has seen
 // everything, so a poll may wait for the host.
 bool MouseSettled();

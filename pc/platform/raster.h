@@ -9,11 +9,9 @@ namespace platform {
 void RequireGraphics();
 // Sets one pixel in the current colour; points off the screen are skipped.
 void PlotPixel(int x, int y);
-int16_t CurrentColor();
+// A line in the current colour, both ends drawn.
+void DrawLine(int x1, int y1, int x2, int y2);
 
-}  // namespace platform
-
-namespace platform {
 // Text state back to the defaults of InitGraph (font 0, horizontal, size 1).
 void ResetText();
 }  // namespace platform

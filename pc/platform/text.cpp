@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr int16_t kBitmapFont = 0;
-constexpr int16_t kVertical = 1;
 constexpr int16_t kMinSize = 1;
 constexpr int16_t kMaxSize = 10;
 
@@ -27,10 +25,10 @@ struct StrokedFontFile {
   int scale_y;
 };
 constexpr StrokedFontFile kStrokedFontFiles[] = {
-    {1, "triplex.jhf", 220, 220},
-    {2, "small.jhf", 80, 115},
-    {3, "sans.jhf", 225, 225},
-    {5, "script.jhf", 220, 220},
+    {TriplexFont, "triplex.jhf", 220, 220},
+    {SmallFont, "small.jhf", 80, 115},
+    {SansSerifFont, "sans.jhf", 225, 225},
+    {ScriptFont, "script.jhf", 220, 220},
 };
 constexpr int kStrokedFontCount = sizeof kStrokedFontFiles / sizeof kStrokedFontFiles[0];
 
@@ -41,7 +39,7 @@ bool stroked_font_loaded[kStrokedFontCount] = {};
 
 // What OutTextXY draws with: after a failed load, the bitmap font at size 1.
 int active_slot = -1;  // index into kStrokedFontFiles, -1 for the bitmap font
-int16_t active_direction = 0;
+int16_t active_direction = Horizontal;
 int16_t active_size = 1;
 
 int FindStrokedSlot(int16_t font) {
@@ -59,30 +57,6 @@ int ScaleUnits(int units, int scale) {
   return static_cast<int>(quotient);
 }
 
-// Bresenham between two points, both ends drawn; wide arithmetic, clipping
-// left to PlotPixel.
-void DrawSegment(int x1, int y1, int x2, int y2) {
-  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
-  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
-  int step_x = x1 < x2 ? 1 : -1;
-  int step_y = y1 < y2 ? 1 : -1;
-  int error = dx + dy;
-  int x = x1, y = y1;
-  for (;;) {
-    PlotPixel(x, y);
-    if (x == x2 && y == y2) break;
-    int twice_error = 2 * error;
-    if (twice_error >= dy) {
-      error += dy;
-      x += step_x;
-    }
-    if (twice_error <= dx) {
-      error += dx;
-      y += step_y;
-    }
-  }
-}
-
 void DrawBitmapText(int x, int y, const char* text) {
   int size = active_size;
   int cell = kBitmapGlyphSize * size;
@@ -98,7 +72,7 @@ void DrawBitmapText(int x, int y, const char* text) {
           for (int dx = 0; dx < size; ++dx) {
             int along = i * cell + column * size + dx;  // from the text's start
             int across = row * size + dy;               // from the glyphs' top
-            if (active_direction == kVertical) {
+            if (active_direction == Vertical) {
               // Turned a quarter left: the start at the bottom, tops facing left.
               PlotPixel(x + across, y + text_extent - 1 - along);
             } else {
@@ -123,7 +97,7 @@ void DrawStrokedText(int x, int y, const char* text) {
   const StrokedFont& font = stroked_fonts[active_slot];
   int scale_x = file.scale_x * active_size;
   int scale_y = file.scale_y * active_size;
-  bool vertical = active_direction == kVertical;
+  bool vertical = active_direction == Vertical;
 
   int text_extent = 0;
   if (vertical) {
@@ -155,7 +129,7 @@ void DrawStrokedText(int x, int y, const char* text) {
       // A vertex standing alone is a dot; otherwise a stroke from the last one.
       bool next_continues = v + 1 < glyph.first + glyph.count && font.vertices[v + 1].x != kPenUp;
       if (have_previous) {
-        DrawSegment(previous_x, previous_y, screen_x, screen_y);
+        DrawLine(previous_x, previous_y, screen_x, screen_y);
       } else if (!next_continues) {
         PlotPixel(screen_x, screen_y);
       }
@@ -171,7 +145,7 @@ void DrawStrokedText(int x, int y, const char* text) {
 
 void ResetText() {
   active_slot = -1;
-  active_direction = 0;
+  active_direction = Horizontal;
   active_size = 1;
   // Forget what was read: the next run may stand in another folder.
   for (bool& loaded : stroked_font_loaded) loaded = false;
@@ -183,10 +157,10 @@ using namespace platform;
 
 void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
   RequireGraphics();
-  active_direction = direction == kVertical ? kVertical : 0;
+  active_direction = direction == Vertical ? Vertical : Horizontal;
   active_size = size < kMinSize ? kMinSize : (size > kMaxSize ? kMaxSize : size);
   active_slot = -1;
-  if (font == kBitmapFont) return;
+  if (font == DefaultFont) return;
   int slot = FindStrokedSlot(font);
   if (slot >= 0 && !stroked_font_loaded[slot]) {
     stroked_font_loaded[slot] =

@@ -19,11 +19,6 @@ constexpr int16_t CounterFieldBottom = 48;
 constexpr int16_t CounterTextX = 500;
 constexpr int16_t CounterTextY = 40;
 
-constexpr int16_t DefaultFont = 0;
-constexpr int16_t HorizontalDirection = 0;
-constexpr int16_t Black = 0;
-constexpr int16_t White = 15;
-
 constexpr uint16_t ClickHz = 3000;
 constexpr uint16_t ClickMs = 10;
 
@@ -71,7 +66,7 @@ void CountMove() {
 
   SetFillStyle(SolidFill, Black);
   Bar(CounterFieldLeft, CounterFieldTop, CounterFieldRight, CounterFieldBottom);
-  SetTextStyle(DefaultFont, HorizontalDirection, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   SetColor(White);
   OutTextXY(CounterTextX, CounterTextY, text);
 

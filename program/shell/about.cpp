@@ -13,14 +13,6 @@ bool AboutClosed;
 
 namespace {
 
-constexpr int16_t Black = 0;
-constexpr int16_t DarkGrey = 8;
-constexpr int16_t Yellow = 14;
-constexpr int16_t White = 15;
-
-constexpr int16_t BitmapFont = 0;
-constexpr int16_t Horizontal = 0;
-
 // The notice of rights; the box is laid out for lines of 43, 44, 44 and 40
 // characters.
 constexpr char NoticeLine1[] = "Vsetky prava vyrobcu a vlastnika autorskych";
@@ -47,10 +39,10 @@ void DrawBox() {
   Rectangle(146, 121, 424, 319);
   for (int16_t y = 125; y <= 133; y += 2) Line(148, y, 422, y);
 
-  SetTextStyle(3, Horizontal, 3);
+  SetTextStyle(SansSerifFont, Horizontal, 3);
   OutTextXY(155, 134, "Pulvaneta");
 
-  SetTextStyle(2, Horizontal, 4);
+  SetTextStyle(SmallFont, Horizontal, 4);
   int16_t line_y = 170;
   for (const char* line : NoticeLines) {
     OutTextXY(155, line_y, line);
@@ -59,7 +51,7 @@ void DrawBox() {
   SetColor(Yellow);
   OutTextXY(155, 255, RightsLine);
 
-  SetTextStyle(3, Horizontal, 3);
+  SetTextStyle(SansSerifFont, Horizontal, 3);
   SetColor(DarkGrey);
   OutTextXY(160, 280, MakerWebAddress);
   Line(190, 309, 410, 309);
@@ -67,7 +59,7 @@ void DrawBox() {
 
   SetColor(White);
   Rectangle(245, 280, 315, 300);
-  SetTextStyle(BitmapFont, Horizontal, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   OutTextXY(257, 288, OkLabel);
 }
 
@@ -75,7 +67,7 @@ void DrawOkHighlighted() {
   MouseHide();
   SetColor(Yellow);
   Rectangle(248, 283, 312, 297);
-  SetTextStyle(BitmapFont, Horizontal, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   SetColor(Yellow);
   OutTextXY(257, 288, OkLabel);
   MouseShow();
@@ -83,7 +75,7 @@ void DrawOkHighlighted() {
 
 void DrawOkPressed() {
   MouseHide();
-  SetTextStyle(BitmapFont, Horizontal, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   SetColor(Black);
   OutTextXY(257, 288, OkLabel);
   SetColor(Yellow);
@@ -97,7 +89,7 @@ void DrawOkPlain() {
   Rectangle(248, 283, 312, 297);
   SetColor(White);
   Rectangle(245, 280, 315, 300);
-  SetTextStyle(BitmapFont, Horizontal, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   OutTextXY(257, 288, OkLabel);
   MouseShow();
 }

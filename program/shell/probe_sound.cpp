@@ -1,16 +1,12 @@
 #include "shell/probe_sound.h"
 
+#include "platform/dos.h"
 #include "sound/blaster.h"
+#include "sound/sound_mode.h"
 
-int16_t SoundMode;
-uint8_t KnockClip[KnockClipSize];
-UntypedFile ClipFile;
 uint8_t PromptKey;
 
 namespace {
-
-// Base port 0x220.
-constexpr uint16_t CardBaseIndex = 2;
 
 bool AnswersPrompt(uint8_t key) {
   return key == 'K' || key == 'k' || key == 'P' || key == 'p';

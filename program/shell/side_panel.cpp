@@ -11,16 +11,7 @@ ScreenPoint ButtonLoopPos;
 
 namespace {
 
-constexpr int16_t Black = 0;
-constexpr int16_t LightGrey = 7;
-constexpr int16_t DarkGrey = 8;
-constexpr int16_t Yellow = 14;
-constexpr int16_t White = 15;
-
-constexpr int16_t SansSerifFont = 3;
 constexpr int16_t LabelSize = 4;
-constexpr int16_t Horizontal = 0;
-constexpr int16_t Vertical = 1;
 
 // One push button of the panel, in screen pixels, both corners included.
 struct Corners {
@@ -115,16 +106,16 @@ void DrawSidePanel() {
   Line(630, 10, 630, 450);
   Line(635, 10, 635, 470);
 
-  SetTextStyle(1, Horizontal, 3);
+  SetTextStyle(TriplexFont, Horizontal, 3);
   SetColor(DarkGrey);
   OutTextXY(360, 450, MakerWebAddress);
 
-  SetTextStyle(5, Horizontal, 3);
+  SetTextStyle(ScriptFont, Horizontal, 3);
   SetColor(White);
   OutTextXY(422, 20, "Posuny: ");
 
   // The counter's first value, where every later one is drawn.
-  SetTextStyle(0, Horizontal, 1);
+  SetTextStyle(DefaultFont, Horizontal, 1);
   SetColor(White);
   OutTextXY(500, 40, "0");
 }

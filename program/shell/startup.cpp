@@ -24,7 +24,7 @@ void PulvanetaMain() {
   GraphDriver = Detect;
   InitGraph(GraphDriver, GraphMode, "");
   // The clear starts at (1, 1): row 0 and column 0 stay as InitGraph left them.
-  SetFillStyle(EmptyFill, 0);
+  SetFillStyle(EmptyFill, Black);
   Bar(1, 1, GetMaxX(), GetMaxY());
 
   LayOutBoard();

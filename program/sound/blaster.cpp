@@ -51,6 +51,10 @@ void WriteDSP(uint8_t Value) {
   }
 }
 
+void SpeakerOn() {
+  WriteDSP(SpeakerOnCommand);
+}
+
 }  // namespace
 
 bool ResetDSP(uint16_t BaseIndex) {
@@ -68,10 +72,6 @@ bool ResetDSP(uint16_t BaseIndex) {
 
   if ((PortIn(ReadStatusPort) & ReadyBit) == 0) return false;
   return PortIn(ReadDataPort) == ResetAnswer;
-}
-
-void SpeakerOn() {
-  WriteDSP(SpeakerOnCommand);
 }
 
 void PlayBack(FarPtr Buffer, uint16_t Count, uint16_t Rate) {

@@ -7,7 +7,6 @@
 #include "platform/ports.h"
 
 bool ResetDSP(uint16_t base_index);
-void SpeakerOn();
 void PlayBack(FarPtr buffer, uint16_t count, uint16_t rate);
 
 // The port numbers of the last reset; 0 before the first.

@@ -2,14 +2,13 @@
 
 #include "platform/dos.h"
 #include "platform/ports.h"
-#include "shell/probe_sound.h"
 #include "sound/blaster.h"
+#include "sound/sound_mode.h"
 
 uint8_t QuitClip[QuitClipSize];
 
 namespace {
 
-constexpr uint16_t CardBaseIndex = 2;  // base port 0x220
 constexpr uint16_t QuitClipRate = 11025;
 
 }  // namespace
