@@ -34,6 +34,10 @@ target_link_options(pulvaneta_web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
+  # The page's test asks the key translation (WebKeyCodes) as the keyboard
+  # handler does, with the strings put in the module's memory.
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
   "SHELL:--pre-js ${WEB_PAGE_SCRIPT}"
   ${WEB_EMBEDDED})
 set_property(TARGET pulvaneta_web APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_SCRIPT} ${WEB_GAME_FILES})

@@ -27,12 +27,14 @@ class SdlHost final : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override;
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 
  private:
   static constexpr size_t kReadChunk = 64;
+
+  // True while card samples are still sounding: the end lets them finish.
+  bool SamplesPlaying();
 
   void Queue(const platform::HostEvent& event) { queue_.Push(event); }
   void DropWindowEvents();

@@ -125,7 +125,8 @@ void OnStop(int) {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // The thread's own mask: sigprocmask is unspecified once other threads run.
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued here.
   Install(SIGTSTP, OnStop);

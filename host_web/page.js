@@ -20,28 +20,6 @@ var Page = (function () {
   // The lowest sample rate an AudioBuffer takes.
   var kLowestRate = 3000;
 
-  // The mouse cursor: an arrow, its hotspot at the tip (top left).
-  // 'X' black outline, '.' white.
-  var kArrow = [
-    'X',
-    'XX',
-    'X.X',
-    'X..X',
-    'X...X',
-    'X....X',
-    'X.....X',
-    'X......X',
-    'X.......X',
-    'X........X',
-    'X.....XXXXX',
-    'X..X..X',
-    'X.X X..X',
-    'XX  X..X',
-    'X    X..X',
-    '     X..X',
-    '      XX',
-  ];
-
   function byId(id) { return document.getElementById(id); }
 
   // --- The text panel -----------------------------------------------------
@@ -112,6 +90,8 @@ var Page = (function () {
 
   var frameContext = null;
   var cursorContext = null;
+  // The mouse cursor, as the program's host hands it over: its hotspot the
+  // top-left pixel.
   var cursorImage = null;
   var screenOpen = false;
 
@@ -123,22 +103,6 @@ var Page = (function () {
   var frameRequested = false;
   var image = null;
   var imagePointer = 0;
-
-  function makeCursorImage() {
-    var canvas = document.createElement('canvas');
-    canvas.width = 11;
-    canvas.height = kArrow.length;
-    var context = canvas.getContext('2d');
-    kArrow.forEach(function (text, y) {
-      for (var x = 0; x < text.length; x++) {
-        var c = text[x];
-        if (c === ' ') continue;
-        context.fillStyle = c === 'X' ? '#000' : '#fff';
-        context.fillRect(x, y, 1, 1);
-      }
-    });
-    return canvas;
-  }
 
   // The largest whole number of device pixels per screen pixel that fits the
   // window below the text panel; 1 at least.
@@ -216,12 +180,22 @@ var Page = (function () {
     samples: 0,
     exitCode: null,
 
+    // The mouse cursor's pixels, red, green, blue, alpha row by row.
+    setCursor: function (rgba, width, height) {
+      var canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      canvas.getContext('2d').putImageData(
+          new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width,
+                        height), 0, 0);
+      cursorImage = canvas;
+    },
+
     openScreen: function () {
       var frame = byId('frame');
       frameContext = frame.getContext('2d', {alpha: false});
       cursorContext = byId('pointer').getContext('2d');
       if (!frameContext || !cursorContext) return false;
-      cursorImage = cursorImage || makeCursorImage();
       frameContext.fillStyle = '#000';
       frameContext.fillRect(0, 0, kWidth, kHeight);
       cursorContext.clearRect(0, 0, kWidth, kHeight);

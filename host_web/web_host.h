@@ -26,7 +26,6 @@ class WebHost : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override;
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 
@@ -46,9 +45,6 @@ class WebHost : public platform::Host {
 
   // Sleeps for ms milliseconds, letting the browser run its events.
   void Sleep(uint32_t ms);
-  // The next event for the PC, if one may go now.
-  bool TakeEvent(platform::HostEvent& event);
-
   // Input from the page's callbacks, waiting for the PC to take it.
   platform::HostEventQueue events_;
   uint64_t last_sleep_us_ = 0;
@@ -58,7 +54,6 @@ class WebHost : public platform::Host {
   int buttons_down_ = 0;
   bool audio_asked_ = false;
   bool audio_available_ = false;
-  uint64_t samples_end_us_ = 0;
   bool window_open_ = false;
 };
 

@@ -82,7 +82,6 @@ class ScriptedHost : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* data, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override { return false; }
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 

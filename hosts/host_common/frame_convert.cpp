@@ -9,31 +9,6 @@ using platform::kScreenHeight;
 using platform::kScreenWidth;
 using platform::ScreenRect;
 
-// The arrow: '#' outline, 'o' body, blank transparent. The tip is the hotspot.
-constexpr const char* kCursorShape[kCursorHeight] = {
-    "#          ",  //
-    "##         ",  //
-    "#o#        ",  //
-    "#oo#       ",  //
-    "#ooo#      ",  //
-    "#oooo#     ",  //
-    "#ooooo#    ",  //
-    "#oooooo#   ",  //
-    "#ooooooo#  ",  //
-    "#oooooooo# ",  //
-    "#ooooo#####",  //
-    "#oo#oo#    ",  //
-    "#o# #oo#   ",  //
-    "##  #oo#   ",  //
-    "#    #oo#  ",  //
-    "     #oo#  ",  //
-    "      #oo# ",  //
-    "      #oo# ",  //
-    "       ##  ",  //
-};
-
-constexpr uint8_t kOutlineColor = 0;
-constexpr uint8_t kBodyColor = 15;
 
 void StorePixel(uint8_t* at, uint32_t value, int bytes_per_pixel) {
   switch (bytes_per_pixel) {
@@ -207,12 +182,6 @@ void FillBorders(const ColorTable& colors, const Letterbox& box, PixelTarget& ta
   FillRect(target, right, box.offset_y, target.width - right, frame_height, black);
 }
 
-int CursorPixel(int column, int row) {
-  if (column < 0 || row < 0 || column >= kCursorWidth || row >= kCursorHeight) return 0;
-  char c = kCursorShape[row][column];
-  return c == '#' ? 1 : c == 'o' ? 2 : 0;
-}
-
 ScreenRect CursorRect(platform::CursorState cursor) {
   ScreenRect rect{cursor.x, cursor.y, static_cast<int16_t>(cursor.x + kCursorWidth - 1),
                   static_cast<int16_t>(cursor.y + kCursorHeight - 1)};
@@ -232,7 +201,7 @@ void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Le
       if (sx < 0 || sx >= kScreenWidth) continue;
       int pixel = CursorPixel(column, row);
       if (pixel == 0) continue;
-      uint32_t value = colors.mapped[pixel == 1 ? kOutlineColor : kBodyColor];
+      uint32_t value = colors.mapped[CursorColor(pixel)];
       int wx = box.offset_x + sx * box.scale;
       int wy = box.offset_y + sy * box.scale;
       int w = box.scale, h = box.scale;

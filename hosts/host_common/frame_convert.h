@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host_common/cursor.h"
 #include "platform/host.h"
 
 namespace host {
@@ -58,10 +59,6 @@ void FillAll(const ColorTable& colors, PixelTarget& target);
 // Paints everything of the target outside the frame with colour 0.
 void FillBorders(const ColorTable& colors, const Letterbox& box, PixelTarget& target);
 
-// The arrow cursor: its size, the hotspot being its top-left pixel.
-inline constexpr int kCursorWidth = 11;
-inline constexpr int kCursorHeight = 19;
-
 // The screen pixels the cursor covers at its position (may be empty near the
 // right or bottom edge, never when visible on the screen).
 platform::ScreenRect CursorRect(platform::CursorState cursor);
@@ -69,9 +66,4 @@ platform::ScreenRect CursorRect(platform::CursorState cursor);
 // Draws the cursor over the target if it is visible, clipped to the frame.
 void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Letterbox& box,
                 PixelTarget& target);
-
-// The cursor's pixel at (column, row) of its shape: 0 transparent, 1 outline
-// (black), 2 body (white).
-int CursorPixel(int column, int row);
-
 }  // namespace host

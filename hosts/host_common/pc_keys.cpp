@@ -1,5 +1,7 @@
 #include "host_common/pc_keys.h"
 
+#include <cstring>
+
 #include "platform/pc_scan_codes.h"
 
 namespace host {
@@ -36,6 +38,24 @@ constexpr int kKeypadFirst = 84;
 // The keypad's digits and point as grey keys, with Num Lock off: usage 89
 // (1) to 99 (.), as grey keys in their usage order; -1 for 5, which gives nothing.
 constexpr int kKeypadAsGrey[] = {4, 8, 5, 7, -1, 6, 1, 9, 2, 0, 3};
+
+// The browser's names of the keys from A (usage 4) on, in usage order; the
+// gaps are keys no browser names.
+constexpr const char* kDomCodes[] = {
+    "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ",
+    "KeyK", "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT",
+    "KeyU", "KeyV", "KeyW", "KeyX", "KeyY", "KeyZ", "Digit1", "Digit2", "Digit3", "Digit4",
+    "Digit5", "Digit6", "Digit7", "Digit8", "Digit9", "Digit0", "Enter", "Escape",
+    "Backspace", "Tab", "Space", "Minus", "Equal", "BracketLeft", "BracketRight",
+    "Backslash", "", "Semicolon", "Quote", "Backquote", "Comma", "Period", "Slash",
+    "CapsLock", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "PrintScreen", "ScrollLock", "Pause", "Insert", "Home", "PageUp", "Delete", "End",
+    "PageDown", "ArrowRight", "ArrowLeft", "ArrowDown", "ArrowUp", "NumLock",
+    "NumpadDivide", "NumpadMultiply", "NumpadSubtract", "NumpadAdd", "NumpadEnter",
+    "Numpad1", "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7",
+    "Numpad8", "Numpad9", "Numpad0", "NumpadDecimal", "IntlBackslash",
+};
+static_assert(sizeof kDomCodes / sizeof kDomCodes[0] == kUsageNonUsBackslash - kUsageA + 1);
 
 KeyResult Key(uint8_t char_code, uint8_t scan_code) {
   return KeyResult{KeyAction::Key, char_code, scan_code};
@@ -113,6 +133,14 @@ KeyResult TranslateKeyDown(int usage, uint32_t layout_char, KeyModifiers m) {
   }
   if (scan == 0) return KeyResult{};
   return KeyResult{KeyAction::Text, 0, scan};
+}
+
+int UsageOfDomCode(const char* code) {
+  if (code == nullptr || code[0] == 0) return 0;
+  for (int i = 0; i < static_cast<int>(sizeof kDomCodes / sizeof kDomCodes[0]); ++i) {
+    if (std::strcmp(kDomCodes[i], code) == 0) return kUsageA + i;
+  }
+  return 0;
 }
 
 int TextToCharCodes(const char* utf8, uint8_t* out, int capacity) {

@@ -1,5 +1,6 @@
-// Desktop keys to the PC's keyboard codes. Keys are named by their USB HID
-// usage (which SDL's scancodes are), so this knows nothing of SDL.
+// The keys of a desktop or a browser to the PC's keyboard codes. Keys are
+// named by their USB HID usage (which SDL's scancodes are, and to which the
+// browser's key codes map), so this knows nothing of SDL or the browser.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,11 @@ struct KeyResult {
 // lower-case character the keyboard layout puts on it (0 if none), so that
 // Ctrl+letter follows the layout.
 KeyResult TranslateKeyDown(int usage, uint32_t layout_char, KeyModifiers modifiers);
+
+// The USB HID usage of the key a browser names by its KeyboardEvent.code
+// ("KeyA", "ArrowLeft", "F12"), so that the page's keys go through the same
+// translation as the window's; 0 for a code without one.
+int UsageOfDomCode(const char* code);
 
 // Typed text (UTF-8) to character codes: printable ASCII only, as the PC's
 // keyboard gives no others. Returns how many were written (at most capacity).

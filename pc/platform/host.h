@@ -189,8 +189,6 @@ class Host {
   // Plays count 8-bit unsigned mono samples at rate_hz, starting now and
   // replacing whatever the card was playing. The samples are copied.
   virtual void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) = 0;
-  // True while card samples are still sounding.
-  virtual bool SamplesPlaying() = 0;
 
   // Standard output: exact bytes, flushed. False when the write failed.
   virtual bool ConsoleOut(const char* bytes, size_t count) = 0;

@@ -127,8 +127,14 @@ bool Complete(const TerminalKeyDecoder& d, PcKey& key, bool& has_key) {
   has_key = false;
   if (d.pending_count < 3) return false;
   uint8_t intro = d.pending[1];
-  if (intro != '[' && intro != 'O') return false;  // handled by the caller as Alt+key
   uint8_t last = d.pending[d.pending_count - 1];
+  // The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
+  if (intro == '[' && d.pending[2] == '[') {
+    if (d.pending_count < 4) return false;
+    has_key = last >= 'A' && last <= 'E';
+    if (has_key) key = Function(last - 'A' + 1, PcShiftState{});
+    return true;
+  }
   // Parameters and intermediates come before the final byte.
   if (last < 0x40 || last > 0x7E) return false;
   int first = 0, second = 0;

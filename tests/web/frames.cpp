@@ -3,11 +3,15 @@
 // Usage: pulvaneta_frames OUT_FOLDER, run in the game folder. For each game
 // NAME: NAME.idx, the last screen shown (640 x 480 palette indices, row by
 // row; none when graphics never opened), and NAME.json, its console output,
-// exit code and sound counts.
+// exit code and sound counts. Besides: points.json, the points the games
+// click, by name; window.json, the mouse cursor as the window draws it and the
+// PC codes the window gives for a few keys.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host_common/frame_convert.h"
+#include "host_common/pc_keys.h"
 #include "tests/scripted_host.h"
 
 namespace {
@@ -22,12 +26,33 @@ struct Step {
   enum Kind { Click, Move } kind;
   int16_t x, y;
 };
-// The points the browser test uses.
+// The points the games click, which the browser test clicks too.
 constexpr Step kTile88 = {Step::Click, 350, 430};
 constexpr Step kAbout = {Step::Click, 495, 370};
 constexpr Step kOk = {Step::Click, 280, 290};
 constexpr Step kAway = {Step::Move, 20, 470};
 constexpr Step kQuit = {Step::Click, 495, 430};
+struct NamedPoint {
+  const char* name;
+  Step step;
+};
+constexpr NamedPoint kPoints[] = {
+    {"tile88", kTile88}, {"about", kAbout}, {"ok", kOk}, {"away", kAway}, {"quit", kQuit},
+};
+
+// Keys whose PC codes the page must give as the window does, by the DOM's
+// name and the USB HID usage the window gets from SDL.
+struct WindowKey {
+  const char* name;  // as the browser test presses it
+  const char* dom_code;
+  int usage;
+  host::KeyModifiers modifiers;
+};
+const WindowKey kWindowKeys[] = {
+    {"Control+ArrowLeft", "ArrowLeft", 80, {.ctrl = true}},
+    {"Alt+ArrowDown", "ArrowDown", 81, {.alt = true}},
+    {"F12", "F12", 69, {}},
+};
 
 struct Game {
   const char* name;
@@ -71,6 +96,53 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
   return std::fclose(file) == 0 && written;
 }
 
+std::string Point(int16_t x, int16_t y) {
+  return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}";
+}
+
+std::string PointsJson() {
+  std::string json = "{";
+  for (const NamedPoint& point : kPoints) {
+    if (json.size() > 1) json += ", ";
+    json += "\"" + std::string(point.name) + "\": " + Point(point.step.x, point.step.y);
+  }
+  return json + "}\n";
+}
+
+// The cursor as the window draws it at the top left of a frame: a row of
+// palette digits per pixel row, '.' where the frame shows through.
+std::string CursorRows() {
+  constexpr uint8_t kUntouched = 0xFF;
+  std::vector<uint8_t> pixels(platform::kScreenWidth * platform::kScreenHeight, kUntouched);
+  host::PixelTarget target{pixels.data(), platform::kScreenWidth, platform::kScreenWidth,
+                           platform::kScreenHeight, 1};
+  host::ColorTable identity;
+  for (uint32_t i = 0; i < 16; ++i) identity.mapped[i] = i;
+  host::DrawCursor(platform::CursorState{true, 0, 0}, identity, host::Letterbox{}, target);
+  std::string rows;
+  for (int y = 0; y < host::kCursorHeight; ++y) {
+    rows += rows.empty() ? "\"" : ", \"";
+    for (int x = 0; x < host::kCursorWidth; ++x) {
+      uint8_t p = pixels[y * platform::kScreenWidth + x];
+      rows += p == kUntouched ? '.' : "0123456789abcdef"[p & 15];
+    }
+    rows += "\"";
+  }
+  return rows;
+}
+
+std::string WindowJson() {
+  std::string keys;
+  for (const WindowKey& key : kWindowKeys) {
+    host::KeyResult codes = host::TranslateKeyDown(key.usage, 0, key.modifiers);
+    if (!keys.empty()) keys += ", ";
+    keys += "{\"name\": \"" + std::string(key.name) + "\", \"code\": \"" + key.dom_code +
+            "\", \"char\": " + std::to_string(codes.char_code) +
+            ", \"scan\": " + std::to_string(codes.scan_code) + "}";
+  }
+  return "{\"cursor\": [" + CursorRows() + "], \"keys\": [" + keys + "]}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +184,13 @@ int main(int argc, char** argv) {
                        ", \"samples\": " + std::to_string(host.samples.size()) + "}\n";
     if (!WriteFile(base + ".json", json.data(), json.size())) {
       std::fprintf(stderr, "%s: cannot write the record\n", game.name);
+      return 1;
+    }
+  }
+  for (const auto& [name, json] : {std::pair{"points.json", PointsJson()},
+                                    std::pair{"window.json", WindowJson()}}) {
+    if (!WriteFile(folder + "/" + name, json.data(), json.size())) {
+      std::fprintf(stderr, "cannot write %s\n", name);
       return 1;
     }
   }

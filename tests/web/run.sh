@@ -2,24 +2,14 @@
 # The browser build played in headless Chromium: builds the page, records the
 # same games on the desktop build's scripted host, serves the page on a free
 # port of 127.0.0.1 and runs the page test, which prints "N passed, N failed".
-# NATIVE_BUILD and WEB_OUT choose other folders than build/ and build/web/.
+# NATIVE_BUILD chooses another desktop build than build/ for the records.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 native=${NATIVE_BUILD:-build}
-web_out=${WEB_OUT:-build/web}
+web_out=build/web
 
-missing=()
-command -v chromium >/dev/null || missing+=(chromium)
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup-deps page
 pinned=$(node -p "require('./tests/web/package.json').dependencies['playwright-core']")
 installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch (e) { '' }")
 if [ "$installed" != "$pinned" ]; then
@@ -28,7 +18,7 @@ if [ "$installed" != "$pinned" ]; then
   (cd tests/web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
 fi
 
-NATIVE_BUILD=$native WEB_OUT=$web_out scripts/web --build-only
+scripts/web --build-only
 cmake --build "$native" --target pulvaneta_frames >/dev/null
 
 records=$(mktemp -d)
