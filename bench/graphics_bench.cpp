@@ -9,8 +9,8 @@
 #include "board/board.h"
 #include "board/tiles.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/raster.h"
 #include "tests/scripted_host.h"
 

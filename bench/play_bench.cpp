@@ -13,9 +13,9 @@
 #include "board/moves.h"
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "shell/side_panel.h"
 #include "tests/scripted_host.h"
 

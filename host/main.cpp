@@ -1,8 +1,8 @@
 // The desktop game: the program on the emulated PC, on the SDL host.
 #define SDL_MAIN_HANDLED
-#include "sdl_host.h"
-#include "platform/machine.h"
 #include "platform/host.h"
+#include "platform/machine.h"
+#include "sdl_host.h"
 #include "shell/startup.h"
 
 namespace {

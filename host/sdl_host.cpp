@@ -9,9 +9,9 @@
 #include <ctime>
 
 #include "host_common/pc_keys.h"
+#include "platform/video.h"
 #include "terminal.h"
 #include "x11_connection.h"
-#include "platform/video.h"
 
 namespace host {
 namespace {

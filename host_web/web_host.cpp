@@ -152,8 +152,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyCodes(const char* code, const char* ke
       // Control and a letter, reloading (F5), fullscreen (F11) and the
       // developer tools (F12) stay the browser's as well.
       bool browsers = (modifiers.ctrl && result.char_code >= 1 && result.char_code <= 26) ||
-                      usage == host::UsageOfDomCode("F5") ||
-                      usage == host::UsageOfDomCode("F11") ||
+                      usage == host::UsageOfDomCode("F5") || usage == host::UsageOfDomCode("F11") ||
                       usage == host::UsageOfDomCode("F12");
       return browsers ? codes : codes | kKeyKept;
     }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"
 

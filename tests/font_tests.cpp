@@ -11,9 +11,9 @@
 
 #include "board/tiles.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/stroked_font.h"
 #include "tests/scripted_host.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;

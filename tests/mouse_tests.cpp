@@ -7,10 +7,10 @@
 
 #include "input/mouse.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "tests/scripted_host.h"
 

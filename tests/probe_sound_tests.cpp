@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "shell/probe_sound.h"
-#include "sound/sound_mode.h"
 #include "shell/startup.h"
+#include "sound/sound_mode.h"
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"

@@ -7,10 +7,10 @@
 #include "shell/about.h"
 #include "shell/main_loop.h"
 #include "shell/probe_sound.h"
-#include "sound/sound_mode.h"
 #include "shell/side_panel.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
+#include "sound/sound_mode.h"
 #include "tests/scripted_host.h"
 
 namespace testing_host {

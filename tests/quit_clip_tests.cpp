@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "shell/probe_sound.h"
-#include "sound/sound_mode.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
+#include "sound/sound_mode.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "shell/startup.h"
 
 namespace testing_host {

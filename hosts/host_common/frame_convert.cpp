@@ -9,7 +9,6 @@ using platform::kScreenHeight;
 using platform::kScreenWidth;
 using platform::ScreenRect;
 
-
 void StorePixel(uint8_t* at, uint32_t value, int bytes_per_pixel) {
   switch (bytes_per_pixel) {
     case 4:

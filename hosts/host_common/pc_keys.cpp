@@ -41,6 +41,7 @@ constexpr int kKeypadAsGrey[] = {4, 8, 5, 7, -1, 6, 1, 9, 2, 0, 3};
 
 // The browser's names of the keys from A (usage 4) on, in usage order; the
 // gaps are keys no browser names.
+// clang-format off
 constexpr const char* kDomCodes[] = {
     "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ",
     "KeyK", "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT",
@@ -55,6 +56,7 @@ constexpr const char* kDomCodes[] = {
     "Numpad1", "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7",
     "Numpad8", "Numpad9", "Numpad0", "NumpadDecimal", "IntlBackslash",
 };
+// clang-format on
 static_assert(sizeof kDomCodes / sizeof kDomCodes[0] == kUsageNonUsBackslash - kUsageA + 1);
 
 KeyResult Key(uint8_t char_code, uint8_t scan_code) {

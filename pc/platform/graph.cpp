@@ -8,7 +8,6 @@
 
 namespace platform {
 
-
 namespace {
 
 int16_t draw_color = 15;
@@ -21,8 +20,8 @@ void MarkDirty(int x1, int y1, int x2, int y2) {
   if (x2 > kScreenWidth - 1) x2 = kScreenWidth - 1;
   if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
   if (x1 > x2 || y1 > y2) return;
-  video.changed.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                       static_cast<int16_t>(y2)});
+  video.changed.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                               static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
 }
 
 // Fills the rectangle, both corners included, clipped to the screen.
@@ -60,7 +59,6 @@ void PlotPixel(int x, int y) {
   video.framebuffer[y * kScreenWidth + x] = static_cast<uint8_t>(draw_color & 15);
   MarkDirty(x, y, x, y);
 }
-
 
 void DrawLine(int x1, int y1, int x2, int y2) {
   // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps,

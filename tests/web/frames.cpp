@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const auto& [name, json] : {std::pair{"points.json", PointsJson()},
-                                    std::pair{"window.json", WindowJson()}}) {
+  for (const auto& [name, json] :
+       {std::pair{"points.json", PointsJson()}, std::pair{"window.json", WindowJson()}}) {
     if (!WriteFile(folder + "/" + name, json.data(), json.size())) {
       std::fprintf(stderr, "cannot write %s\n", name);
       return 1;
