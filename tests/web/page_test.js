@@ -229,12 +229,36 @@ async function pageCounters(page) {
   return page.evaluate(() => ({tones: window.pulvaneta.tones, samples: window.pulvaneta.samples}));
 }
 
-// CPU time of the browser's renderer processes, in seconds.
+// The processes this test started, and theirs: the browser and its children.
+function ownProcesses() {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const parent = fs.readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1].split(' ')[1];
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(entry);
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const own = [];
+  const pending = [String(process.pid)];
+  while (pending.length > 0) {
+    for (const child of children.get(pending.pop()) || []) {
+      own.push(child);
+      pending.push(child);
+    }
+  }
+  return own;
+}
+
+// CPU time of this browser's renderer processes, in seconds: other browsers
+// on the machine are not the page's cost.
 function rendererCpuSeconds() {
   const ticksPerSecond = 100;
   let total = 0;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
+  for (const entry of ownProcesses()) {
     try {
       const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
       if (!command.includes('--type=renderer')) continue;
