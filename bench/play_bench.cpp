@@ -88,7 +88,7 @@ void BM_ReleaseToPresentedMove(benchmark::State& state) {
   TimingHost host;
   StartPlay(host);
   for (auto _ : state) {
-    CellPos cell = Board.TilePos[88];
+    ScreenPoint cell = Board.TilePos[88];
     // A frame interval after the last move, so that its frame is due at once.
     uint64_t t_ms = host.now_us / 1000 + 20;
     host.Press(t_ms, static_cast<int16_t>(cell.x + 20), static_cast<int16_t>(cell.y + 20));

@@ -26,12 +26,12 @@ using platform::kScreenWidth;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
-// Found by argument-dependent lookup, so at global scope like CellPos.
-static bool operator==(CellPos a, CellPos b) {
+// Found by argument-dependent lookup, so at global scope like ScreenPoint.
+static bool operator==(ScreenPoint a, ScreenPoint b) {
   return a.x == b.x && a.y == b.y;
 }
 
-static std::ostream& operator<<(std::ostream& out, CellPos p) {
+static std::ostream& operator<<(std::ostream& out, ScreenPoint p) {
   return out << "(" << p.x << ", " << p.y << ")";
 }
 
@@ -83,15 +83,15 @@ bool OnBoard(int x, int y) {
   return in_grid || in_extra;
 }
 
-CellPos StartCellOf(int n) {
+ScreenPoint StartCellOf(int n) {
   for (int row = 0; row < BoardRows; ++row) {
     for (int column = 0; column < BoardColumns; ++column) {
       if (StartArrangement[row][column] == n) {
-        return CellPos{static_cast<int16_t>(10 + 40 * column), static_cast<int16_t>(10 + 40 * row)};
+        return ScreenPoint{static_cast<int16_t>(10 + 40 * column), static_cast<int16_t>(10 + 40 * row)};
       }
     }
   }
-  return CellPos{-1, -1};
+  return ScreenPoint{-1, -1};
 }
 
 // The screen after start-up with no input: every face at its start cell.
@@ -147,8 +147,8 @@ void ExpectBoardIsAPermutation() {
 void ExpectFrameShowsBoard(const Frame& frame) {
   const Frame& start = StartScreen();
   for (int n = 1; n <= TileCount; ++n) {
-    CellPos from = StartCellOf(n);
-    CellPos now = Board.TilePos[n];
+    ScreenPoint from = StartCellOf(n);
+    ScreenPoint now = Board.TilePos[n];
     EXPECT_TRUE(SamePixels(frame, now.x, now.y, start, from.x, from.y, 40, 40))
         << "tile " << n << " at " << now;
   }
@@ -200,7 +200,7 @@ void AddInput(ScriptedHost& host, const std::vector<Input>& inputs) {
 
 struct TileAt {
   int n;
-  CellPos cell;
+  ScreenPoint cell;
 };
 
 struct MoveCase {
@@ -208,7 +208,7 @@ struct MoveCase {
   std::vector<Input> inputs;
   int moves;
   std::vector<TileAt> tiles;  // where these tiles stand at the end
-  CellPos hole;
+  ScreenPoint hole;
 };
 
 void PrintTo(const MoveCase& c, std::ostream* out) {
@@ -334,7 +334,7 @@ TEST(Play, FirstMoveOfTile88) {
   host.Escape(1500);
   ASSERT_EQ(RunScenario(host), 0);
 
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   EXPECT_EQ(Board.Hole, ExtraCell);
   EXPECT_EQ(MoveCount, 1);
   // What the program drew and what the host was shown.
@@ -389,7 +389,7 @@ class BoardWatchingHost : public ScriptedHost {
       }
     }
     if (changed == 1) {
-      CellPos from = last_.TilePos[moved];
+      ScreenPoint from = last_.TilePos[moved];
       int dx = from.x - last_.Hole.x;
       int dy = from.y - last_.Hole.y;
       bool neighbour = (dx == 0) != (dy == 0) && (dx * dx + dy * dy == 40 * 40);
@@ -437,7 +437,7 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(host.shutdown_code, 0);
   EXPECT_EQ(MoveCount, 1);
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   ASSERT_EQ(host.tones.size(), 2u);
   EXPECT_GE(host.tones[0].time_us, 600'000u);
 }
@@ -478,7 +478,7 @@ TEST(Play, OtherKeysAreDroppedOnePerPass) {
   EXPECT_EQ(RunScenario(host), 0);
   EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(MoveCount, 3);
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   EXPECT_LT(host.now_us, 3'000'000u);
 }
 

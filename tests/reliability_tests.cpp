@@ -69,7 +69,7 @@ void OpenAbout(ScriptedHost& host) {
 // The hole and the 88 tiles take the 89 cells, one each.
 void ExpectBoardIsWhole() {
   std::set<std::pair<int, int>> cells;
-  auto take = [&cells](CellPos p) {
+  auto take = [&cells](ScreenPoint p) {
     bool in_grid = p.x >= 10 && p.x <= 290 && p.y >= 10 && p.y <= 410 && (p.x - 10) % 40 == 0 &&
                    (p.y - 10) % 40 == 0;
     bool extra = p.x == ExtraCell.x && p.y == ExtraCell.y;

@@ -7,6 +7,13 @@
 
 #include "platform/video.h"
 
+// A point of the screen, and a rectangle of it with both corners included.
+struct ScreenPoint {
+  int16_t x;
+  int16_t y;
+};
+using ScreenRect = platform::ScreenRect;
+
 // The sixteen colours.
 inline constexpr int16_t Black = 0;
 inline constexpr int16_t Blue = 1;

@@ -26,11 +26,11 @@ void LayOutBoard() {
     for (int column = 0; column < BoardColumns; ++column) {
       int n = StartArrangement[row][column];
       if (n <= 0) continue;
-      CellPos cell = {static_cast<int16_t>(10 + CellSize * column),
+      ScreenPoint cell = {static_cast<int16_t>(10 + CellSize * column),
                       static_cast<int16_t>(10 + CellSize * row)};
       DrawTile(n, cell.x, cell.y);
       Board.TilePos[n] = cell;
     }
   }
-  Board.Hole = CellPos{290, 410};
+  Board.Hole = ScreenPoint{290, 410};
 }

@@ -3,18 +3,15 @@
 
 #include <cstdint>
 
-struct CellPos {
-  int16_t x;
-  int16_t y;
-};
+#include "platform/graph.h"
 
 inline constexpr int16_t CellSize = 40;
 inline constexpr int TileCount = 88;
-inline constexpr CellPos ExtraCell = {330, 410};
+inline constexpr ScreenPoint ExtraCell = {330, 410};
 
 struct BoardRecord {
-  CellPos Hole;
-  CellPos TilePos[TileCount + 1];  // indexed by tile number 1 to 88; entry 0 unused
+  ScreenPoint Hole;
+  ScreenPoint TilePos[TileCount + 1];  // indexed by tile number 1 to 88; entry 0 unused
 };
 
 extern BoardRecord Board;

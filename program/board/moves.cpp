@@ -24,7 +24,7 @@ constexpr uint16_t ClickMs = 10;
 
 // Whether the hole lies in one of the four cells next to the tile: left,
 // above, right or below, in that order.
-bool HoleNextTo(CellPos tile, CellPos hole) {
+bool HoleNextTo(ScreenPoint tile, ScreenPoint hole) {
   int tx = tile.x;
   int ty = tile.y;
   int hx = hole.x;
@@ -43,8 +43,8 @@ void TryMoveTile(int n) {
   while (MouseLeftDown()) {
   }
 
-  CellPos tile = Board.TilePos[n];
-  CellPos hole = Board.Hole;
+  ScreenPoint tile = Board.TilePos[n];
+  ScreenPoint hole = Board.Hole;
   if (!HoleNextTo(tile, hole)) return;
 
   Board.TilePos[n] = hole;

@@ -15,7 +15,7 @@ constexpr uint8_t EscapeKey = 27;
 
 // A tile's hit area reaches one pixel into the cells to its right and below:
 // both bounds are included. Compared in int, where tx + 40 cannot overflow.
-bool InHitArea(CellPos tile, ScreenPoint p) {
+bool InHitArea(ScreenPoint tile, ScreenPoint p) {
   int tx = tile.x;
   int ty = tile.y;
   int x = p.x;

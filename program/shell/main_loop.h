@@ -3,10 +3,7 @@
 
 #include <cstdint>
 
-struct ScreenPoint {
-  int16_t x;
-  int16_t y;
-};
+#include "platform/graph.h"
 
 extern bool QuitRequested;
 extern ScreenPoint PointerPos;

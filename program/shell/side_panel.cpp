@@ -14,17 +14,11 @@ namespace {
 constexpr int16_t LabelSize = 4;
 
 // One push button of the panel, in screen pixels, both corners included.
-struct Corners {
-  int16_t x1, y1, x2, y2;
-};
-struct Spot {
-  int16_t x, y;
-};
 struct PushButton {
-  Corners frame;  // also the area where the pointer counts as over it
-  Spot label_at;
-  Corners highlight;
-  Spot pressed_label_at;
+  ScreenRect frame;  // also the area where the pointer counts as over it
+  ScreenPoint label_at;
+  ScreenRect highlight;
+  ScreenPoint pressed_label_at;
   const char* label;
 };
 
