@@ -87,7 +87,8 @@ ScreenPoint StartCellOf(int n) {
   for (int row = 0; row < BoardRows; ++row) {
     for (int column = 0; column < BoardColumns; ++column) {
       if (StartArrangement[row][column] == n) {
-        return ScreenPoint{static_cast<int16_t>(10 + 40 * column), static_cast<int16_t>(10 + 40 * row)};
+        return ScreenPoint{static_cast<int16_t>(10 + 40 * column),
+                           static_cast<int16_t>(10 + 40 * row)};
       }
     }
   }

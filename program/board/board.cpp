@@ -27,7 +27,7 @@ void LayOutBoard() {
       int n = StartArrangement[row][column];
       if (n <= 0) continue;
       ScreenPoint cell = {static_cast<int16_t>(10 + CellSize * column),
-                      static_cast<int16_t>(10 + CellSize * row)};
+                          static_cast<int16_t>(10 + CellSize * row)};
       DrawTile(n, cell.x, cell.y);
       Board.TilePos[n] = cell;
     }
