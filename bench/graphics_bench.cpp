@@ -21,10 +21,7 @@ struct GraphicsUp {
   testing_host::ScriptedHost host;
   GraphicsUp() {
     if (chdir(GAME_DIR) != 0) std::abort();
-    platform::SetHost(&host);
-    platform::ResetMachine();
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
+    testing_host::PowerOnWithGraphics(host);
   }
   ~GraphicsUp() { platform::ResetMachine(); }
 };

@@ -59,13 +59,8 @@ class TimingHost : public ScriptedHost {
 // reset and its cursor shown.
 void StartPlay(ScriptedHost& host) {
   if (chdir(GAME_DIR) != 0) return;
-  platform::ResetMachine();
-  testing_host::ZeroProgramState();
   host.idle_limit_us = UINT64_MAX / 2;
-  platform::SetHost(&host);
-  int16_t driver = Detect;
-  int16_t mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   SetFillStyle(EmptyFill, 0);
   Bar(1, 1, GetMaxX(), GetMaxY());
   LayOutBoard();

@@ -15,10 +15,13 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
+#include "tests/board_helpers.h"
+#include "tests/screen_points.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
 using platform::MouseButton;
+using screen_points::kOkButton;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
@@ -71,23 +74,10 @@ void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_clos
     }
   }
   // Close the About box if it is open, leave every button, then quit.
-  host.Release(t + 100, 280, 290);
-  host.Click(t + 200, 280, 290);
+  host.Release(t + 100, kOkButton.x, kOkButton.y);
+  host.Click(t + 200, kOkButton.x, kOkButton.y);
   host.MoveTo(t + 300, 100, 100);
   host.Escape(t + 400);
-}
-
-void ExpectBoardIsAPermutation() {
-  std::set<std::pair<int, int>> cells;
-  cells.insert({Board.Hole.x, Board.Hole.y});
-  for (int n = 1; n <= TileCount; ++n) cells.insert({Board.TilePos[n].x, Board.TilePos[n].y});
-  ASSERT_EQ(cells.size(), 89u);
-  for (auto [x, y] : cells) {
-    bool in_grid =
-        x >= 10 && x <= 290 && y >= 10 && y <= 410 && (x - 10) % 40 == 0 && (y - 10) % 40 == 0;
-    bool extra = x == ExtraCell.x && y == ExtraCell.y;
-    EXPECT_TRUE(in_grid || extra) << x << "," << y;
-  }
 }
 
 int ClicksHeard(const ScriptedHost& host) {
@@ -105,7 +95,7 @@ TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
     host.idle_limit_us = 20'000'000;
     AddRandomInput(host, seed, 3000, false);
     ASSERT_EQ(RunScenario(host), 0);
-    ExpectBoardIsAPermutation();
+    board_helpers::ExpectBoardIsWhole();
     EXPECT_EQ(MoveCount, ClicksHeard(host));
     // The main loop ended with the cursor shown once: every hide had its show.
     EXPECT_TRUE(platform::MouseCursor().visible);
@@ -127,7 +117,7 @@ TEST(Fuzz, CloseRequestsEndTheGameFromAnywhere) {
     if (code == 255) {
       EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
     }
-    ExpectBoardIsAPermutation();
+    board_helpers::ExpectBoardIsWhole();
     EXPECT_EQ(MoveCount, ClicksHeard(host));
   }
 }

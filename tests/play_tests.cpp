@@ -18,12 +18,16 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "tests/board_helpers.h"
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 using testing_host::RunScenario;
+using board_helpers::ExpectBoardIsWhole;
+using board_helpers::OnBoard;
+using board_helpers::StartCellOf;
 using testing_host::ScriptedHost;
 
 // Found by argument-dependent lookup, so at global scope like ScreenPoint.
@@ -77,23 +81,6 @@ bool InField(int x, int y) {
   return x >= kFieldX && x < kFieldX + kFieldWidth && y >= kFieldY && y < kFieldY + kFieldHeight;
 }
 
-bool OnBoard(int x, int y) {
-  bool in_grid = x >= 10 && x <= 329 && y >= 10 && y <= 449;
-  bool in_extra = x >= 330 && x <= 369 && y >= 410 && y <= 449;
-  return in_grid || in_extra;
-}
-
-ScreenPoint StartCellOf(int n) {
-  for (int row = 0; row < BoardRows; ++row) {
-    for (int column = 0; column < BoardColumns; ++column) {
-      if (StartArrangement[row][column] == n) {
-        return ScreenPoint{static_cast<int16_t>(10 + 40 * column),
-                           static_cast<int16_t>(10 + 40 * row)};
-      }
-    }
-  }
-  return ScreenPoint{-1, -1};
-}
 
 // The screen after start-up with no input: every face at its start cell.
 // The first call runs a scenario of its own: make it before a test's own.
@@ -107,21 +94,11 @@ const Frame& StartScreen() {
   return frame;
 }
 
-// A machine with graphics up, as during play, without the program's start.
-void PrepareMachine(ScriptedHost& host) {
-  platform::ResetMachine();
-  testing_host::ZeroProgramState();
-  platform::SetHost(&host);
-  int16_t driver = Detect;
-  int16_t mode = 0;
-  InitGraph(driver, mode, "");
-}
-
 // The counter's field as it must look with text: white default-font text at
 // (500, 40) on black, drawn straight with the graphics library.
 Frame ReferenceCounter(const char* text) {
   ScriptedHost host;
-  PrepareMachine(host);
+  testing_host::PowerOnWithGraphics(host);
   SetFillStyle(SolidFill, 0);
   Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
   SetTextStyle(0, 0, 1);
@@ -132,15 +109,6 @@ Frame ReferenceCounter(const char* text) {
 
 bool SameField(const Frame& a, const Frame& b) {
   return SamePixels(a, kFieldX, kFieldY, b, kFieldX, kFieldY, kFieldWidth, kFieldHeight);
-}
-
-// The Board holds the 89 cells, each once.
-void ExpectBoardIsAPermutation() {
-  std::set<std::pair<int, int>> cells;
-  cells.insert({Board.Hole.x, Board.Hole.y});
-  for (int n = 1; n <= TileCount; ++n) cells.insert({Board.TilePos[n].x, Board.TilePos[n].y});
-  ASSERT_EQ(cells.size(), 89u);
-  for (auto [x, y] : cells) EXPECT_TRUE(OnBoard(x, y) && (x - 10) % 40 == 0 && (y - 10) % 40 == 0);
 }
 
 // The frame shows the Board: each tile's face where its TilePos says, the
@@ -301,7 +269,7 @@ TEST_P(Moves, BoardScreenCounterAndClicks) {
   EXPECT_EQ(MoveCount, c.moves);
   for (const TileAt& tile : c.tiles) EXPECT_EQ(Board.TilePos[tile.n], tile.cell) << tile.n;
   EXPECT_EQ(Board.Hole, c.hole);
-  ExpectBoardIsAPermutation();
+  ExpectBoardIsWhole();
   // Only the tiles of the case have left their start cells.
   for (int n = 1; n <= TileCount; ++n) {
     bool named = false;
@@ -499,7 +467,7 @@ TEST_P(Counter, CountsDrawsAndClicks) {
   const CounterCase& c = GetParam();
   Frame reference = ReferenceCounter(c.text);
   ScriptedHost host;
-  PrepareMachine(host);
+  testing_host::PowerOnWithGraphics(host);
   // Something in the field, to see it cleared.
   SetFillStyle(SolidFill, 4);
   Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
@@ -561,7 +529,7 @@ TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
   EXPECT_EQ(host.bad_changes, 0);
   EXPECT_GT(host.moves_seen, 100);
   EXPECT_EQ(MoveCount, host.moves_seen);
-  ExpectBoardIsAPermutation();
+  ExpectBoardIsWhole();
   ExpectFrameShowsBoard(CurrentFrame());
   ExpectClicks(host, host.moves_seen);
   EXPECT_TRUE(platform::MouseCursor().visible);

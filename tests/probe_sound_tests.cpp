@@ -72,10 +72,7 @@ class ScriptedCard : public platform::PortHook {
 
 // As RunScenario, with the card behind the ports.
 int RunWithCard(ScriptedHost& host, ScriptedCard& card) {
-  platform::ResetMachine();
-  platform::SetPowerOnColor(host.power_on_color);
-  testing_host::ZeroProgramState();
-  platform::SetHost(&host);
+  testing_host::PowerOn(host);
   platform::SetPortHook(&card);
   return platform::RunProgram(PulvanetaMain);
 }

@@ -166,11 +166,22 @@ void ScriptedHost::Shutdown(int exit_code) {
   shutdown_code = exit_code;
 }
 
-int RunScenario(ScriptedHost& host) {
+void PowerOn(ScriptedHost& host) {
   platform::ResetMachine();
   platform::SetPowerOnColor(host.power_on_color);
   ZeroProgramState();
   platform::SetHost(&host);
+}
+
+void PowerOnWithGraphics(ScriptedHost& host) {
+  PowerOn(host);
+  int16_t driver = Detect;
+  int16_t mode = 0;
+  InitGraph(driver, mode, "");
+}
+
+int RunScenario(ScriptedHost& host) {
+  PowerOn(host);
   return platform::RunProgram(PulvanetaMain);
 }
 

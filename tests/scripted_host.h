@@ -94,8 +94,14 @@ class ScriptedHost : public platform::Host {
   uint64_t last_script_us_ = 0;
 };
 
-// Runs the whole program on host from all-zero state in the current
-// directory; returns its exit code. Throws ScriptExhausted when it would hang.
+// The machine at power-on running on host, with the program's globals at
+// zero and the screen's power-on colour host.power_on_color.
+void PowerOn(ScriptedHost& host);
+// As PowerOn, then graphics up, as during play without the program's start.
+void PowerOnWithGraphics(ScriptedHost& host);
+
+// Runs the whole program on host from power-on in the current directory;
+// returns its exit code. Throws ScriptExhausted when it would hang.
 int RunScenario(ScriptedHost& host);
 
 // Every global of the program back to zero, as at the start of a run.

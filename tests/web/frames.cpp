@@ -12,6 +12,7 @@
 
 #include "host_common/frame_convert.h"
 #include "host_common/pc_keys.h"
+#include "tests/screen_points.h"
 #include "tests/scripted_host.h"
 
 namespace {
@@ -27,11 +28,11 @@ struct Step {
   int16_t x, y;
 };
 // The points the games click, which the browser test clicks too.
-constexpr Step kTile88 = {Step::Click, 350, 430};
-constexpr Step kAbout = {Step::Click, 495, 370};
-constexpr Step kOk = {Step::Click, 280, 290};
-constexpr Step kAway = {Step::Move, 20, 470};
-constexpr Step kQuit = {Step::Click, 495, 430};
+constexpr Step kTile88 = {Step::Click, screen_points::kTile88.x, screen_points::kTile88.y};
+constexpr Step kAbout = {Step::Click, screen_points::kAboutButton.x, screen_points::kAboutButton.y};
+constexpr Step kOk = {Step::Click, screen_points::kOkButton.x, screen_points::kOkButton.y};
+constexpr Step kAway = {Step::Move, screen_points::kAway.x, screen_points::kAway.y};
+constexpr Step kQuit = {Step::Click, screen_points::kQuitButton.x, screen_points::kQuitButton.y};
 struct NamedPoint {
   const char* name;
   Step step;
