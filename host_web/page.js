@@ -15,8 +15,10 @@ var Page = (function () {
   // How far ahead of the audio clock a speaker tone is placed, so that a
   // tone's start and stop keep their distance whatever the timers do.
   var kToneLeadS = 0.02;
-  var kSpeakerVolume = 0.08;
-  var kCardVolume = 0.5;
+  // The loudness of the speaker's square wave and of the card's loudest
+  // sample, as the program's host hands them over: the window's.
+  var speakerLevel = 0;
+  var cardLevel = 0;
   // The lowest sample rate an AudioBuffer takes.
   var kLowestRate = 3000;
 
@@ -191,6 +193,11 @@ var Page = (function () {
       cursorImage = canvas;
     },
 
+    setAudioLevels: function (speaker, card) {
+      speakerLevel = speaker;
+      cardLevel = card;
+    },
+
     openScreen: function () {
       var frame = byId('frame');
       frameContext = frame.getContext('2d', {alpha: false});
@@ -278,10 +285,10 @@ var Page = (function () {
         }
         if (audio) {
           speakerGain = audio.createGain();
-          speakerGain.gain.value = kSpeakerVolume;
+          speakerGain.gain.value = speakerLevel;
           speakerGain.connect(audio.destination);
           cardGain = audio.createGain();
-          cardGain.gain.value = kCardVolume;
+          cardGain.gain.value = cardLevel;
           cardGain.connect(audio.destination);
         }
       }

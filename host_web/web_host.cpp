@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "host_common/audio_mix.h"
 #include "host_common/cursor.h"
 #include "host_common/frame_convert.h"
 #include "host_common/pc_keys.h"
@@ -41,6 +42,9 @@ EM_JS(int, PageToScreen, (int client_x, int client_y, int* x, int* y), {
 });
 EM_JS(void, PageSetCursor, (const uint8_t* rgba, int width, int height), {
   Page.setCursor(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, PageSetAudioLevels, (double speaker, double card), {
+  Page.setAudioLevels(speaker, card);
 });
 EM_JS(int, PageHasSelection, (), { return Page.hasSelection() ? 1 : 0; });
 EM_JS(int, PageAudioAvailable, (), { return Page.audioAvailable() ? 1 : 0; });
@@ -276,6 +280,7 @@ void WebHost::Start() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   HandCursorToPage();
+  PageSetAudioLevels(host::AudioMixer::kSpeakerLevel, host::AudioMixer::kCardLevel);
   last_sleep_us_ = NowUs();
 }
 

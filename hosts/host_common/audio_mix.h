@@ -15,6 +15,11 @@ class AudioMixer {
   static constexpr int16_t kSpeakerAmplitude = 6000;
   // Per step of an 8-bit sample away from silence (128).
   static constexpr int16_t kCardGain = 80;
+  // The same loudness as fractions of full scale, for a host whose sound is
+  // mixed elsewhere (the page's, by the browser): the speaker's square wave
+  // and the card's loudest sample.
+  static constexpr double kSpeakerLevel = kSpeakerAmplitude / 32768.0;
+  static constexpr double kCardLevel = kCardGain * 128 / 32768.0;
 
   // Output rate and the frames of one buffer; the buffer's length is the
   // fixed latency between a tone's host time and its sound.
