@@ -28,7 +28,7 @@ cleanup() {
   rm -rf "$records"
 }
 trap cleanup EXIT
-(cd "$native/game" && "$root/$native/tests/pulvaneta_frames" "$records")
+(cd "$native/game" && "$root/$native/tests/pulvaneta_frames" --games "$records")
 
 # Port 0: the server takes a free port and says which.
 python3 -u -m http.server --bind 127.0.0.1 --directory "$web_out" 0 >"$records/server.log" 2>&1 &
