@@ -1,17 +1,50 @@
 // The desktop game: the program on the emulated PC, on the SDL host.
 #define SDL_MAIN_HANDLED
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "sdl_host.h"
 #include "shell/startup.h"
 
 namespace {
+
 // Static: the host holds the sound card's buffer and the event queue.
 host::SdlHost desktop_host;
+
+constexpr char kUsage[] =
+    "Usage: pulvaneta [--help | --version]\n"
+    "A sliding-tile puzzle: press a tile next to the empty cell to slide it in.\n"
+    "Escape or \"Koniec\" quits; Alt+Enter toggles fullscreen.\n"
+    "The game reads its fonts and clips from the current folder; see pulvaneta(6).\n";
+constexpr char kVersion[] = "pulvaneta " PULVANETA_VERSION "\n";
+
+// The host's answer to --help or --version, the first of them given; null
+// when the game should start. Every other argument is ignored, as the DOS
+// program ignored its command line.
+const char* HostAnswer(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return kUsage;
+    if (std::strcmp(argv[i], "--version") == 0) return kVersion;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const char* answer = HostAnswer(argc, argv)) {
+    std::fputs(answer, stdout);
+    return 0;
+  }
   SDL_SetMainReady();
+  // The names by which a desktop finds the window's desktop entry, whatever
+  // the executable is called: the X11 class (its StartupWMClass) and the
+  // Wayland application id (its file name). The user's own settings win.
+  setenv("SDL_VIDEO_X11_WMCLASS", PULVANETA_WINDOW_CLASS, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", PULVANETA_APP_ID, 0);
   desktop_host.Start();
   platform::SetHost(&desktop_host);
   return platform::RunProgram(PulvanetaMain);

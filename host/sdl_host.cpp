@@ -11,6 +11,7 @@
 #include "host_common/pc_keys.h"
 #include "platform/video.h"
 #include "terminal.h"
+#include "window_icon.h"
 #include "x11_connection.h"
 
 namespace host {
@@ -378,6 +379,7 @@ bool SdlHost::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  SetWindowIcon(window_);
   display_fd_ = DisplayConnection(window_);
   // The game draws its own cursor; the system's never shows over the window.
   SDL_ShowCursor(SDL_DISABLE);

@@ -208,6 +208,37 @@ TEST_F(Blaster, PlayBackProgramsChannel1AndTheDsp) {
   }
 }
 
+// The address register takes the low 16 bits of segment * 16 + offset, the
+// page register bits 16 to 19: the offset carries into the page wherever the
+// sum crosses a 64 KB block.
+TEST_F(Blaster, AddressAndPageOfThePhysicalAddress) {
+  struct Case {
+    FarPtr buffer;
+    uint16_t address;
+    uint8_t page;
+  };
+  const Case cases[] =
+      {
+          {{0x1234, 0x5678}, 0x79B8, 1},
+          {{0x1FFF, 0x0010}, 0x0000, 2},  // 1FFF0 + 10: the offset carries
+          {{0x1FFF, 0x000F}, 0xFFFF, 1},  // the last byte below that boundary
+          {{0x2000, 0x0000}, 0x0000, 2},
+          {{0x1000, 0xFFFF}, 0xFFFF, 1},
+          {{0x0FFF, 0x0010}, 0x0000, 1},
+          {{0x0000, 0xFFFF}, 0xFFFF, 0},
+          {{0x0800, 0x8000}, 0x0000, 1},  // half from the segment, half from the offset
+          {{0xF000, 0xFFFF}, 0xFFFF, 15},
+          {{0xFFFF, 0x0010}, 0x0000, 0},  // past 1 MB the address wraps, as on the 8086
+      };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.buffer.segment << ":" << c.buffer.offset);
+    PlayAfterReset(c.buffer, 671, 11025);
+    EXPECT_EQ(bus.WritesTo(0x02), (std::vector<uint8_t>{static_cast<uint8_t>(c.address & 0xFF),
+                                                        static_cast<uint8_t>(c.address >> 8)}));
+    EXPECT_EQ(bus.WritesTo(0x83), (std::vector<uint8_t>{c.page}));
+  }
+}
+
 TEST_F(Blaster, CountOneSendsLengthZero) {
   PlayAfterReset(kExampleBuffer, 1, 11025);
   EXPECT_EQ(bus.WritesTo(0x03), (std::vector<uint8_t>{0x00, 0x00}));

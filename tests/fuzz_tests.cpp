@@ -1,89 +1,53 @@
 // Long random streams of window input through the whole program: whatever
-// arrives, the board stays a permutation of its cells, every accepted move is
-// counted and clicked once, the cursor's hides and shows stay paired, and the
-// window shows what was drawn.
+// arrives, every move is the one the move rule gives for the point the main
+// loop read, the board stays a permutation of its cells, every accepted move
+// is counted and clicked once, the cursor's hides and shows stay paired, the
+// window shows what was drawn, and the game ends where its script ends it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <random>
-#include <set>
-#include <utility>
+#include <string>
 
 #include "board/board.h"
 #include "board/moves.h"
-#include "platform/graph.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "tests/board_helpers.h"
-#include "tests/screen_points.h"
+#include "tests/game_invariants.h"
+#include "tests/input_streams.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
-using platform::MouseButton;
-using screen_points::kOkButton;
+using testing_host::RuleWatchingHost;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 namespace {
 
-struct Region {
-  int16_t x1, y1, x2, y2;
+// How the script ends the game, and when.
+struct Ending {
+  HostEventKind kind;  // Key: the final Escape; CloseRequested: the first close
+  uint64_t time_ms;
 };
 
-// Where a player's pointer goes: mostly the board, often the buttons and the
-// About box's OK button, sometimes anywhere.
-const Region kRegions[] = {
-    {10, 10, 369, 449},    // the board
-    {415, 345, 575, 455},  // both side-panel buttons and their edges
-    {240, 275, 320, 305},  // the OK button of the About box
-    {0, 0, 639, 479},      // anywhere
-};
-
-void AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
-  std::mt19937 random(seed);
-  auto pick = [&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  uint64_t t = 50;
-  for (int i = 0; i < count; ++i) {
-    t += static_cast<uint64_t>(pick(0, 3) == 0 ? pick(0, 200) : pick(0, 5));
-    const Region& r = kRegions[pick(0, 3)];
-    auto x = static_cast<int16_t>(pick(r.x1, r.x2));
-    auto y = static_cast<int16_t>(pick(r.y1, r.y2));
-    int what = pick(0, 99);
-    if (what < 40) {
-      host.MoveTo(t, x, y);
-    } else if (what < 60) {
-      host.Press(t, x, y, pick(0, 9) == 0 ? MouseButton::Right : MouseButton::Left);
-    } else if (what < 80) {
-      host.Release(t, x, y, pick(0, 9) == 0 ? MouseButton::Right : MouseButton::Left);
-    } else if (what < 88) {
-      host.Click(t, x, y);
-    } else if (what < 96) {
-      // Any key but Escape, extended ones included.
-      if (pick(0, 1) == 0) {
-        host.Key(t, static_cast<uint8_t>(pick(32, 126)));
-      } else {
-        host.Key(t, 0, static_cast<uint8_t>(pick(59, 83)));
-      }
-    } else if (what < 99) {
-      host.Simple(t, HostEventKind::FocusLost);
-    } else if (with_close) {
-      host.Simple(t, HostEventKind::CloseRequested);
-    }
-  }
-  // Close the About box if it is open, leave every button, then quit.
-  host.Release(t + 100, kOkButton.x, kOkButton.y);
-  host.Click(t + 200, kOkButton.x, kOkButton.y);
-  host.MoveTo(t + 300, 100, 100);
-  host.Escape(t + 400);
+Ending AddRandomInput(ScriptedHost& host, uint32_t seed, int count, bool with_close) {
+  testing_host::RandomPlayer player(seed, with_close);
+  player.AddEvents(host, count);
+  uint64_t escape = testing_host::AddEnding(host, player.time_ms());
+  if (player.closed()) return Ending{HostEventKind::CloseRequested, player.first_close_ms()};
+  return Ending{HostEventKind::Key, escape};
 }
 
-int ClicksHeard(const ScriptedHost& host) {
-  int clicks = 0;
-  for (const auto& tone : host.tones) clicks += tone.hz == 3000 ? 1 : 0;
-  return clicks;
+// The game ended where its script ends it, not before: at the final Escape
+// with every scripted event taken, or at the first close.
+void ExpectEnding(const ScriptedHost& host, int code, const Ending& ending) {
+  EXPECT_EQ(host.now_us, ending.time_ms * 1000)
+      << "the game ended at " << host.now_us / 1000 << " ms";
+  if (ending.kind == HostEventKind::CloseRequested) {
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.ScriptLeft(), 0u);
+  }
 }
 
 }  // namespace
@@ -91,33 +55,86 @@ int ClicksHeard(const ScriptedHost& host) {
 TEST(Fuzz, RandomWindowInputKeepsTheGameWhole) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, false);
-    ASSERT_EQ(RunScenario(host), 0);
-    board_helpers::ExpectBoardIsWhole();
-    EXPECT_EQ(MoveCount, ClicksHeard(host));
-    // The main loop ended with the cursor shown once: every hide had its show.
-    EXPECT_TRUE(platform::MouseCursor().visible);
-    // Every change reached the window: the frames shown only where the
-    // framebuffer changed add up to the framebuffer.
-    const uint8_t* framebuffer = platform::Framebuffer();
-    EXPECT_TRUE(std::equal(host.presented.begin(), host.presented.end(), framebuffer));
+    Ending ending = AddRandomInput(host, seed, 3000, false);
+    int code = RunScenario(host);
+    ExpectEnding(host, code, ending);
+    host.follower.Finish();
+    EXPECT_EQ(host.follower.Fault(), "");
+    EXPECT_EQ(host.follower.Moves(), MoveCount);
+    EXPECT_GT(MoveCount, 0) << "the stream moved no tile: it tests nothing";
+    EXPECT_EQ(testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host)), "");
   }
 }
 
 TEST(Fuzz, CloseRequestsEndTheGameFromAnywhere) {
   for (uint32_t seed = 100; seed <= 111; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ScriptedHost host;
+    RuleWatchingHost host;
     host.idle_limit_us = 20'000'000;
-    AddRandomInput(host, seed, 3000, true);
+    Ending ending = AddRandomInput(host, seed, 3000, true);
     int code = RunScenario(host);
-    EXPECT_TRUE(code == 0 || code == 255) << code;
-    if (code == 255) {
-      EXPECT_EQ(host.console.substr(host.console.size() - 4), "^C\r\n");
-    }
-    board_helpers::ExpectBoardIsWhole();
-    EXPECT_EQ(MoveCount, ClicksHeard(host));
+    ExpectEnding(host, code, ending);
+    // No Finish: a close may come between the moves of one press.
+    EXPECT_EQ(host.follower.Fault(), "");
+    EXPECT_EQ(testing_host::WholeGameFault(host, code, testing_host::ClicksHeard(host)), "");
   }
+}
+
+TEST(Fuzz, TheChecksSeeABrokenGame) {
+  ScriptedHost host;
+  host.Escape(100);
+  ASSERT_EQ(RunScenario(host), 0);
+  ASSERT_EQ(testing_host::BoardFault(), "");
+  const BoardRecord laid_out = Board;
+
+  Board.TilePos[5] = Board.TilePos[6];
+  EXPECT_NE(testing_host::BoardFault(), "") << "two tiles on one cell";
+  Board = laid_out;
+  Board.TilePos[88] = ScreenPoint{330, 370};
+  EXPECT_NE(testing_host::BoardFault(), "") << "a tile above the extra cell";
+  Board = laid_out;
+  Board.Hole = ScreenPoint{11, 10};
+  EXPECT_NE(testing_host::BoardFault(), "") << "the hole between cells";
+  Board = laid_out;
+
+  struct Count {
+    int16_t counter;
+    long clicks;
+    bool whole;
+  };
+  const Count counts[] = {
+      {0, 0, true}, {3, 2, false}, {2, 3, false}, {-32768, 32768, true}, {0, 65536, true},
+  };
+  for (const Count& c : counts) {
+    MoveCount = c.counter;
+    EXPECT_EQ(testing_host::MoveCountFault(c.clicks).empty(), c.whole)
+        << c.counter << " after " << c.clicks << " clicks";
+  }
+
+  EXPECT_EQ(testing_host::EndOfGameFault(host), "");
+  host.presented[1000] ^= 1;
+  EXPECT_NE(testing_host::EndOfGameFault(host), "") << "a frame lost";
+}
+
+TEST(Fuzz, DecodedBytesPlayAsTheyRead) {
+  // Two clicks 100 ms apart on tile 88, which moves into the hole at its left
+  // and back; then a click on a tile that cannot move. Each click: the op
+  // (click, 100 ms after the event before), then "anywhere" and x, y.
+  const uint8_t clicks[] = {
+      0xD3, 3, 79, 1, 159, 1,  // (335, 415): tile 88, in the extra cell
+      0xD3, 3, 39, 1, 159, 1,  // (295, 415): tile 88 again, now in the hole's old cell
+      0xD3, 3, 20, 0, 20,  0,  // (20, 20): tile 1's cell, far from the hole
+      0xD3, 3, 20,             // a click cut short: the stream ends before it
+  };
+  ScriptedHost host;
+  uint64_t t = 50;
+  testing_host::AddDecodedEvents(host, clicks, sizeof clicks, t);
+  EXPECT_EQ(t, 350u) << "the time of the last whole event";
+  testing_host::AddEnding(host, t);
+  ASSERT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(MoveCount, 2);
+  EXPECT_EQ(testing_host::BoardFault(), "");
+  EXPECT_EQ(testing_host::WholeGameFault(host, 0, testing_host::ClicksHeard(host)), "");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/mouse_driver.h"
 #include "tests/board_helpers.h"
 #include "tests/game_texts.h"
+#include "tests/move_model.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -327,6 +329,7 @@ class BoardWatchingHost : public ScriptedHost {
  public:
   int moves_seen = 0;
   int bad_changes = 0;
+  std::vector<int> moved_tiles;          // each move's tile, in order
   std::vector<uint64_t> move_times_us;   // when each move was first seen
   std::vector<uint64_t> drawn_times_us;  // presents that carried drawing
 
@@ -364,6 +367,7 @@ class BoardWatchingHost : public ScriptedHost {
       bool neighbour = (dx == 0) != (dy == 0) && (dx * dx + dy * dy == 40 * 40);
       if (Board.TilePos[moved] == last_.Hole && Board.Hole == from && neighbour) {
         ++moves_seen;
+        moved_tiles.push_back(moved);
         move_times_us.push_back(now_us);
       } else {
         ++bad_changes;
@@ -411,6 +415,49 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   EXPECT_GE(host.tones[0].time_us, 600'000u);
 }
 
+// The idle loop waits in whichever of its polls comes next; the key that
+// wakes one of them is read in the same pass or the next, at that instant.
+TEST(Play, EscapeQuitsAtOnceWhicheverPollTakesIt) {
+  for (uint64_t t : {5000, 5300, 5600, 6000, 6400, 6700}) {
+    SCOPED_TRACE(t);
+    ScriptedHost host;
+    host.Escape(t);
+    ASSERT_EQ(RunScenario(host), 0);
+    EXPECT_EQ(host.now_us, t * 1000);
+  }
+}
+
+// Keys held back by the About box or a held button, extended ones among
+// them, are read one a pass as soon as the loop comes back, with no wait
+// between the passes: the Escape behind them ends the game at that instant.
+TEST(Play, KeysHeldBackAreReadWithoutAWait) {
+  struct Case {
+    const char* name;
+    std::vector<Input> before, after;  // around the keys, typed at 500 ms
+    uint64_t end_ms;
+  };
+  const Case cases[] = {
+      {"AboutBoxOpen",
+       {{Input::Click, 100, 495, 370}},
+       {{Input::Click, 800, 280, 290}, {Input::Move, 1000, 20, 470}},
+       1000},
+      // The release moves tile 88; its click ends 10 ms later.
+      {"HeldOnATile", {{Input::Press, 100, 350, 430}}, {{Input::Release, 1000, 350, 430}}, 1010},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost host;
+    AddInput(host, c.before);
+    host.Key(500, 0, 75);
+    host.Key(500, 'a');
+    host.Key(500, 0, 59);
+    host.Escape(500);
+    AddInput(host, c.after);
+    ASSERT_EQ(RunScenario(host), 0);
+    EXPECT_EQ(host.now_us, c.end_ms * 1000);
+  }
+}
+
 // Frames are paced to the display: a move drawn within a frame of the last
 // one shown waits for the next. When that move ends the game, graphics still
 // close on it, as the PC's screen did.
@@ -450,6 +497,164 @@ TEST(Play, OtherKeysAreDroppedOnePerPass) {
   EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   EXPECT_LT(host.now_us, 3'000'000u);
 }
+
+// Every key but Escape does nothing, in every loop that can hold a key back:
+// typed in the main loop, while the About box is open or while the left
+// button is held on a tile, fifteen at a time as the keyboard buffer holds
+// them, with an Escape behind them. Then tile 88 is pressed over and over,
+// each press released as the next comes: a pass that reads a key also moves
+// 88 once. So the game must move 88 once more for every key read before the
+// Escape, one read a pass (two for an extended key), and end at that pass;
+// and all it shows, sounds and writes must equal a game without any keys
+// whose 88 moves as many times.
+enum class KeySituation { MainLoop, AboutBoxOpen, HeldOnATile };
+
+void PrintTo(KeySituation s, std::ostream* out) {
+  *out << (s == KeySituation::MainLoop       ? "MainLoop"
+           : s == KeySituation::AboutBoxOpen ? "AboutBoxOpen"
+                                             : "HeldOnATile");
+}
+
+struct Keystroke {
+  uint8_t char_code, scan_code;
+};
+
+// Every character code but Escape's, and every extended key: 0 and a scan
+// code. (0, 27) is left out: its second half is the byte 27, which the main
+// loop takes for Escape as the original did, and no host gives it.
+std::vector<Keystroke> EveryOtherKey() {
+  std::vector<Keystroke> keys;
+  for (int c = 1; c <= 255; ++c) {
+    if (c != 27) keys.push_back(Keystroke{static_cast<uint8_t>(c), 0});
+  }
+  for (int scan = 0; scan <= 255; ++scan) {
+    if (scan != 27) keys.push_back(Keystroke{0, static_cast<uint8_t>(scan)});
+  }
+  return keys;
+}
+
+int ReadsOf(const std::vector<Keystroke>& keys) {
+  int reads = 0;
+  for (const Keystroke& k : keys) reads += k.char_code == 0 ? 2 : 1;
+  return reads;
+}
+
+struct KeyOutcome {
+  int code;
+  int16_t moves;
+  BoardRecord board;
+  Frame frame;
+  std::vector<uint8_t> presented;
+  std::vector<std::pair<uint16_t, uint64_t>> tones;
+  size_t clips;
+  std::string console;
+  uint64_t end_us;
+  size_t script_left;
+};
+
+constexpr uint64_t kChainStartMs = 1000;
+constexpr uint64_t kChainStepMs = 100;
+
+// The game of one situation: keys (with an Escape behind them when
+// escape_with_keys), then a chain of presses on tile 88; without
+// escape_with_keys, an Escape after the chain.
+KeyOutcome PlayKeys(KeySituation situation, const std::vector<Keystroke>& keys,
+                    bool escape_with_keys, int chain) {
+  ScriptedHost host;
+  uint64_t keys_ms = kChainStartMs;
+  if (situation == KeySituation::AboutBoxOpen) {
+    host.Click(100, 495, 370);  // the about button
+    keys_ms = 500;
+    host.Click(800, 280, 290);  // OK; the pointer leaves it with the chain's first press
+  }
+  if (situation == KeySituation::HeldOnATile) keys_ms = kChainStartMs + 50;
+  auto type = [&] {
+    for (const Keystroke& k : keys) host.Key(keys_ms, k.char_code, k.scan_code);
+    if (escape_with_keys) host.Escape(keys_ms);
+  };
+  if (situation == KeySituation::MainLoop) type();
+  // Tile 88 goes back and forth between the extra cell and the hole's cell.
+  auto point_of_press = [](int k) { return k % 2 == 0 ? 350 : 310; };
+  for (int k = 0; k < chain; ++k) {
+    uint64_t at = kChainStartMs + kChainStepMs * static_cast<uint64_t>(k);
+    if (k > 0) host.Release(at, static_cast<int16_t>(point_of_press(k - 1)), 430);
+    host.MoveTo(at, static_cast<int16_t>(point_of_press(k)), 430);
+    host.Press(at, static_cast<int16_t>(point_of_press(k)), 430);
+  }
+  uint64_t chain_end = kChainStartMs + kChainStepMs * static_cast<uint64_t>(chain);
+  host.Release(chain_end, static_cast<int16_t>(point_of_press(chain - 1)), 430);
+  if (situation != KeySituation::MainLoop) type();
+  if (!escape_with_keys) host.Escape(chain_end + 500);
+
+  KeyOutcome out;
+  out.code = RunScenario(host);
+  out.moves = MoveCount;
+  out.board = Board;
+  out.frame = CurrentFrame();
+  out.presented = host.presented;
+  for (const auto& tone : host.tones) out.tones.emplace_back(tone.hz, tone.time_us);
+  out.clips = host.samples.size();
+  out.console = host.console;
+  out.end_us = host.now_us;
+  out.script_left = host.ScriptLeft();
+  return out;
+}
+
+class OtherKeys : public ::testing::TestWithParam<KeySituation> {};
+
+TEST_P(OtherKeys, DoNothingAndAreReadOneAPass) {
+  const KeySituation situation = GetParam();
+  std::vector<Keystroke> every = EveryOtherKey();
+  constexpr int kChain = 40;  // longer than any batch's reads
+  // How many moves the chain makes with only the Escape typed, and how many
+  // of its presses go to something else (the OK button's loop takes the
+  // first when it ends the About box's situation).
+  const int16_t escape_only = PlayKeys(situation, {}, true, kChain).moves;
+  ASSERT_GE(escape_only, 1);
+  const int taken_elsewhere = kChain - PlayKeys(situation, {}, false, kChain).moves;
+  std::map<int, KeyOutcome> without_keys;  // by the number of moves
+
+  constexpr size_t kBatch = 14;  // and the Escape: the fifteen the buffer holds
+  for (size_t first = 0; first < every.size(); first += kBatch) {
+    std::vector<Keystroke> batch(
+        every.begin() + static_cast<ptrdiff_t>(first),
+        every.begin() + static_cast<ptrdiff_t>(std::min(first + kBatch, every.size())));
+    SCOPED_TRACE(testing::Message()
+                 << "keys from " << int{batch.front().char_code} << ","
+                 << int{batch.front().scan_code} << " to " << int{batch.back().char_code} << ","
+                 << int{batch.back().scan_code});
+    const int moves = escape_only + ReadsOf(batch);
+    ASSERT_LT(moves, kChain);
+    if (!without_keys.count(moves)) {
+      without_keys[moves] = PlayKeys(situation, {}, false, moves + taken_elsewhere);
+      ASSERT_EQ(without_keys[moves].moves, moves);
+    }
+    const KeyOutcome& expected = without_keys[moves];
+    if (situation == KeySituation::AboutBoxOpen) {
+      ASSERT_EQ(expected.clips, 1u) << "the box opened";
+    }
+    KeyOutcome typed = PlayKeys(situation, batch, true, kChain);
+
+    EXPECT_EQ(typed.code, 0);
+    EXPECT_EQ(typed.moves, moves) << "one key a pass, and the game running until the Escape";
+    EXPECT_TRUE(move_model::SameBoard(typed.board, expected.board));
+    EXPECT_TRUE(typed.frame == expected.frame);
+    EXPECT_TRUE(typed.presented == expected.presented);
+    EXPECT_EQ(typed.tones, expected.tones);
+    EXPECT_EQ(typed.clips, expected.clips);
+    EXPECT_EQ(typed.console, expected.console);
+    // Ended in the pass of the Escape, right after that pass's move.
+    EXPECT_EQ(typed.end_us, expected.tones.back().second);
+    EXPECT_GT(typed.script_left, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, OtherKeys,
+                         ::testing::Values(KeySituation::MainLoop, KeySituation::AboutBoxOpen,
+                                           KeySituation::HeldOnATile),
+                         [](const ::testing::TestParamInfo<KeySituation>& info) {
+                           return testing::PrintToString(info.param);
+                         });
 
 struct CounterCase {
   int16_t before;
@@ -497,7 +702,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Counter,
                                   (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v));
                          });
 
-TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
+// Every press of a long random game against the move rule stated on its own:
+// after each press the game has made exactly the moves the rule makes, in the
+// same order, so a missing direction, a wrong order or a wrong bound of the
+// hit test shows at the first press it changes.
+TEST(Play, LongRandomPlayFollowsTheMoveRule) {
   StartScreen();  // before the scenario, which it would overwrite
   BoardWatchingHost host;
   host.idle_limit_us = 10'000'000;
@@ -505,9 +714,18 @@ TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
+  struct Pressed {
+    int16_t x, y;
+    std::vector<int> moves;  // what the rule moves
+  };
+  std::vector<Pressed> presses;
+  BoardRecord model = move_model::StartBoard();
   // Presses on the board, a third of them on a cell's edge or corner, some
   // held and released elsewhere; the pointer keeps clear of the side
-  // panel's buttons.
+  // panel's buttons. Each press comes after the clicks of the one before, so
+  // that the game reads it where it was made. A press held on no tile ends
+  // where it began: the main loop reads the pointer again at every pass, and
+  // a release elsewhere would be a second press there.
   uint64_t t = 100;
   for (int i = 0; i < 4000; ++i) {
     auto x = static_cast<int16_t>(pick(10, 369));
@@ -517,16 +735,39 @@ TEST(Play, LongRandomPlayKeepsBoardAndCountTogether) {
     if (pick(0, 3) == 0) {
       host.Press(t, x, y);
       t += static_cast<uint64_t>(pick(1, 60));
-      host.Release(t, static_cast<int16_t>(pick(0, 400)), static_cast<int16_t>(pick(0, 479)));
+      auto release_x = static_cast<int16_t>(pick(0, 400));
+      auto release_y = static_cast<int16_t>(pick(0, 479));
+      if (move_model::TriesAnyTile(model, x, y)) {
+        host.Release(t, release_x, release_y);
+      } else {
+        host.Release(t, x, y);
+      }
     } else {
       host.Click(t, x, y);
     }
-    t += static_cast<uint64_t>(pick(1, 40));
+    presses.push_back(Pressed{x, y, move_model::Press(model, x, y)});
+    t += 10 * presses.back().moves.size() + static_cast<uint64_t>(pick(1, 40));
   }
   host.Escape(t + 500);
   ASSERT_EQ(RunScenario(host), 0);
 
   EXPECT_EQ(host.bad_changes, 0);
+  size_t next = 0;  // where the press's moves begin in the game's list
+  for (size_t i = 0; i < presses.size(); ++i) {
+    const Pressed& press = presses[i];
+    size_t end = std::min(next + press.moves.size(), host.moved_tiles.size());
+    std::vector<int> made(host.moved_tiles.begin() + static_cast<ptrdiff_t>(next),
+                          host.moved_tiles.begin() + static_cast<ptrdiff_t>(end));
+    if (made != press.moves) {
+      ADD_FAILURE() << "press " << i << " at (" << press.x << ", " << press.y
+                    << "): the rule moves " << testing::PrintToString(press.moves)
+                    << ", the game's next moves are " << testing::PrintToString(made);
+      break;
+    }
+    next = end;
+  }
+  EXPECT_EQ(host.moved_tiles.size(), next) << "moves beyond the presses";
+  EXPECT_TRUE(move_model::SameBoard(Board, model));
   EXPECT_GT(host.moves_seen, 100);
   EXPECT_EQ(MoveCount, host.moves_seen);
   ExpectBoardIsWhole();
@@ -565,5 +806,32 @@ INSTANTIATE_TEST_SUITE_P(
                                {{Input::Press, 100, 30, 30}, {Input::Release, 4900, 30, 30}}},
                       IdleCase{"AfterAMove", {{Input::Click, 100, 350, 430}}}),
     [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+
+// The scripted clock moves only when the program waits: a wait that spins
+// instead would hold the clock for ever. The host notices and says so.
+TEST(TestHost, ASpinningWaitFailsFastAndSaysSo) {
+  platform::HostEvent event;
+  ScriptedHost spinning;
+  spinning.Escape(5000);
+  std::string said;
+  try {
+    for (uint64_t i = 0; i < 2 * spinning.spin_limit_polls; ++i) spinning.WaitEvent(event, 0);
+  } catch (const testing_host::ProgramSpins& spin) {
+    said = spin.what();
+  }
+  EXPECT_NE(said.find("a wait that spins"), std::string::npos) << said;
+  EXPECT_EQ(spinning.now_us, 0u);
+  EXPECT_EQ(spinning.ScriptLeft(), 1u);
+
+  // Polls that wait between them, as the idle loops make them, go on for as
+  // long as there is time.
+  ScriptedHost waiting;
+  waiting.idle_limit_us = 60'000'000;
+  for (uint64_t i = 0; i < 3 * waiting.spin_limit_polls; ++i) {
+    waiting.WaitEvent(event, 0);
+    if (i % 3 == 2) waiting.WaitEvent(event, 1000);
+  }
+  EXPECT_EQ(waiting.now_us, waiting.spin_limit_polls * 1000);
+}
 
 }  // namespace

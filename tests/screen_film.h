@@ -35,7 +35,6 @@ inline uint8_t At(const Frame& frame, int x, int y) {
   return frame[static_cast<size_t>(y) * kScreenWidth + x];
 }
 
-
 // The scripted host, keeping a copy of the screen at every present that
 // changed it. With no frame interval every poll presents what was drawn
 // before it, so the film holds each state the program let the screen be in,
@@ -169,8 +168,9 @@ class Canvas {
     return *this;
   }
   // Horizontal or vertical, both ends drawn.
-  Canvas& Line(int x1, int y1, int x2, int y2, uint8_t colour) {
-    return Bar(ScreenRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, colour);
+  Canvas& Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    return Bar(ScreenRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+               colour);
   }
   Canvas& Rectangle(const ScreenRect& box, uint8_t colour) {
     Line(box.x1, box.y1, box.x2, box.y1, colour);
@@ -189,7 +189,7 @@ class Canvas {
 // Equal screens, or equal in region, or where they differ.
 inline ::testing::AssertionResult SameScreen(const Frame& actual, const Frame& expected,
                                              ScreenRect region = {0, 0, kScreenWidth - 1,
-                                                           kScreenHeight - 1}) {
+                                                                  kScreenHeight - 1}) {
   int differing = 0;
   std::ostringstream first;
   for (int y = region.y1; y <= region.y2; ++y) {

@@ -82,6 +82,15 @@ void ScriptedHost::Simple(uint64_t time_ms, HostEventKind kind) {
 }
 
 bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
+  if (now_us != instant_us_) {
+    instant_us_ = now_us;
+    polls_at_this_instant_ = 0;
+  }
+  if (++polls_at_this_instant_ > spin_limit_polls) {
+    throw ProgramSpins("the program polled " + std::to_string(polls_at_this_instant_) +
+                       " times at " + std::to_string(now_us / 1000) +
+                       " ms without the clock moving: a wait that spins");
+  }
   // Terminal input exists only in text mode and window input only in
   // graphics mode, as on the real hosts: the other kind waits in its queue.
   auto usable = [this](const Timed& t) {
@@ -180,8 +189,9 @@ void PowerOnWithGraphics(ScriptedHost& host) {
   InitGraph(driver, mode, "");
 }
 
-int RunScenario(ScriptedHost& host) {
+int RunScenario(ScriptedHost& host, platform::PortHook* card) {
   PowerOn(host);
+  platform::SetPortHook(card);
   return platform::RunProgram(PulvanetaMain);
 }
 

@@ -9,11 +9,18 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/ports.h"
 
 namespace testing_host {
 
 // The program waited longer than the script allows: it would hang.
 struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The program polled the host many times while its clock stood still: a wait
+// that spins instead of waiting would never let the clock move.
+struct ProgramSpins : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -37,13 +44,20 @@ class ScriptedHost : public platform::Host {
   // How long the program may go on waiting after the last scripted event.
   uint64_t idle_limit_us = 5'000'000;
   uint32_t frame_interval_us = 16'667;
+  // How many polls may come at one instant of the clock before the program
+  // counts as spinning. Every test of the suite stays under a hundred (a
+  // burst of input at one instant costs a few polls an event); a spinning
+  // loop passes this in a few milliseconds.
+  uint64_t spin_limit_polls = 10'000;
   // What the screen holds when graphics start (black on the PC); another
   // colour shows which pixels the program never drew.
   uint8_t power_on_color = 0;
 
   // The script. Times are milliseconds of the virtual clock, from the start;
-  // events at the same time keep the order in which they were added.
-  void At(uint64_t time_ms, const platform::HostEvent& event);
+  // events at the same time keep the order in which they were added. Every
+  // helper below adds through At, so a host that keeps its script another way
+  // overrides At and WaitEvent.
+  virtual void At(uint64_t time_ms, const platform::HostEvent& event);
   void MoveTo(uint64_t time_ms, int16_t x, int16_t y);
   void Press(uint64_t time_ms, int16_t x, int16_t y,
              platform::MouseButton button = platform::MouseButton::Left);
@@ -72,6 +86,9 @@ class ScriptedHost : public platform::Host {
   uint64_t waited_us = 0;   // virtual time spent in waits that had a timeout
   uint64_t wait_calls = 0;  // waits that could have blocked (timeout > 0)
 
+  // Scripted events the program has not taken yet.
+  size_t ScriptLeft() const { return script_.size(); }
+
   uint64_t NowUs() override { return now_us; }
   bool WaitEvent(platform::HostEvent& event, uint32_t timeout_us) override;
   bool OpenWindow() override;
@@ -91,6 +108,8 @@ class ScriptedHost : public platform::Host {
     platform::HostEvent event;
   };
   std::deque<Timed> script_;
+  uint64_t polls_at_this_instant_ = 0;
+  uint64_t instant_us_ = 0;
   uint64_t last_script_us_ = 0;
 };
 
@@ -100,9 +119,11 @@ void PowerOn(ScriptedHost& host);
 // As PowerOn, then graphics up, as during play without the program's start.
 void PowerOnWithGraphics(ScriptedHost& host);
 
-// Runs the whole program on host from power-on in the current directory;
-// returns its exit code. Throws ScriptExhausted when it would hang.
-int RunScenario(ScriptedHost& host);
+// Runs the whole program on host from power-on in the current directory,
+// with card (when given) answering every port in place of the emulated
+// devices; returns its exit code. Throws ScriptExhausted when it would hang
+// and ProgramSpins when it polls without letting the clock move.
+int RunScenario(ScriptedHost& host, platform::PortHook* card = nullptr);
 
 // Every global of the program back to zero, as at the start of a run.
 void ZeroProgramState();

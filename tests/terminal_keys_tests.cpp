@@ -75,6 +75,7 @@ TEST(TerminalKeys, DecodesToPcCodes) {
       {"escape escape", "\x1b\x1b", {27, 27}},
       {"alt and a letter", "\x1bk", {27, 'k'}},
       {"enter and backspace", "\r\n\x7f", {13, 13, 8}},
+      {"ctrl and @, an extended key as on the PC", std::string(1, '\0'), {0, 3}},
       {"unknown sequence dropped", "\x1b[99~p", {'p'}},
       {"bytes of other characters dropped", "\xc3\xa1K", {'K'}},
   };

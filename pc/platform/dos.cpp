@@ -15,14 +15,6 @@
 namespace platform {
 namespace {
 
-// Error numbers of the run-time error report.
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kFileAccessDenied = 5;
-constexpr uint16_t kDiskReadError = 100;
-constexpr uint16_t kDeviceErrorBase = 150;
-
 // Locations of the run-time error report: where in the program's code the
 // failing step stands.
 constexpr uint16_t kCodeSegment = 0x0000;

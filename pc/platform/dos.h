@@ -40,6 +40,14 @@ void IntToText(int16_t v, char* out, size_t out_size);
 
 namespace platform {
 
+// Error numbers of the run-time error report.
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kFileAccessDenied = 5;
+inline constexpr uint16_t kDiskReadError = 100;
+inline constexpr uint16_t kDeviceErrorBase = 150;
+
 // The host's errno as an error number of the run-time error report.
 uint16_t ErrorNumberFromErrno(int error);
 

@@ -23,7 +23,7 @@ uint8_t held_scan_code = 0;
 constexpr int kMaxOpenFiles = 8;
 int open_handles[kMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
-// Polls since ReadKey last took a key from the buffer.
+// Polls since ReadKey last took a key from the buffer, or a key came into it.
 constexpr int kPollsPerPass = 4;
 int polls_since_key_read = kPollsPerPass;
 
@@ -46,6 +46,9 @@ CursorState presented_cursor;
 constexpr uint32_t kIdleWaitUs = 1000000;
 
 void KeyboardPut(PcKey key) {
+  // A pass's worth of polls go on without waiting, so that the main loop
+  // comes to the key at once, whichever of its polls took it.
+  polls_since_key_read = 0;
   int next = (keyboard_tail + 1) % kKeyboardSlots;
   if (next == keyboard_head) return;
   keyboard_buffer[keyboard_tail] = key;
@@ -215,6 +218,8 @@ bool ScanCodeHeld() {
 
 uint8_t TakeHeldScanCode() {
   scan_code_held = false;
+  // A read like any other: the keys behind it come one a pass, unwaited.
+  polls_since_key_read = 0;
   return held_scan_code;
 }
 

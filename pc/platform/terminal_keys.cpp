@@ -118,6 +118,9 @@ void Parameters(const uint8_t* bytes, int count, int& first, int& second) {
 PcKey Plain(uint8_t byte) {
   if (byte == 127) return PcKey{8, 14};    // the terminal's Backspace
   if (byte == '\n') return PcKey{13, 28};  // Enter
+  // Ctrl+@ (Ctrl+Space, Ctrl+2): the PC's keyboard has no character 0 and
+  // gives it as the extended key 3 instead.
+  if (byte == 0) return PcKey{0, 3};
   return PcKey{byte, 0};
 }
 

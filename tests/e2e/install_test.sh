@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix: the game folder, the launcher, the
-# desktop entry with its icon and the licences where a Linux desktop looks
-# for them. With every installed file read-only, a user without privileges,
+# desktop entry with its icons, the software centre's entry, the manual page
+# and the licences where a Linux desktop looks for them. With every installed file read-only, a user without privileges,
 # in a home of their own and another current folder, starts the game through
 # the launcher: the window opens and Escape ends it with code 0 and the exit
 # lines. The install manifest then removes every file again.
@@ -27,10 +27,16 @@ cmake --install "$BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" ||
 cp "$manifest" "$E2E_TMP/manifest"
 restore_manifest
 
-for file in bin/pulvaneta share/applications/pulvaneta.desktop \
-  share/icons/hicolor/scalable/apps/pulvaneta.svg share/doc/pulvaneta/LICENSE \
-  share/doc/pulvaneta/HERSHEY-FONTS.txt; do
+app_id=net.pulvaneta.pulvaneta
+for file in bin/pulvaneta share/applications/$app_id.desktop \
+  share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
+  share/man/man6/pulvaneta.6 share/doc/pulvaneta/LICENSE share/doc/pulvaneta/HERSHEY-FONTS.txt; do
   [ -f "$prefix/$file" ] || e2e_fail "$file is not installed"
+done
+for size in 16 24 32 48 64 128 256 512; do
+  icon=$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png
+  [ -f "$icon" ] || e2e_fail "no $size px icon"
+  [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
 done
 [ -x "$prefix/bin/pulvaneta" ] || e2e_fail "the launcher is not executable"
 game_folder=$(dirname "$(find "$prefix" -path '*/pulvaneta/pulvaneta' -type f | head -1)")
@@ -40,17 +46,17 @@ for file in pulvaneta tuk.wav zvuk.wav triplex.jhf small.jhf sans.jhf script.jhf
 done
 [ -x "$game_folder/pulvaneta" ] || e2e_fail "the game is not executable"
 
-desktop=$prefix/share/applications/pulvaneta.desktop
+desktop=$prefix/share/applications/$app_id.desktop
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || e2e_fail "the desktop entry does not validate"
 else
   e2e_note "desktop-file-validate is missing (package desktop-file-utils): checking keys only"
 fi
 [ "$(head -1 "$desktop")" = "[Desktop Entry]" ] || e2e_fail "the desktop entry has no group header"
-for key in Type=Application Name=Pulvaneta Exec=pulvaneta Icon=pulvaneta Terminal=false; do
+for key in Type=Application Name=Pulvaneta Exec=pulvaneta Icon=$app_id Terminal=false; do
   grep -qx "$key" "$desktop" || e2e_fail "the desktop entry lacks $key"
 done
-grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/pulvaneta.svg" ||
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" ||
   e2e_fail "the icon is no SVG"
 
 # Installed files are read-only; the user is nobody when we are root.
@@ -76,6 +82,11 @@ e2e_wait_game 10
 printf " Zvukova karta bola uspesne zavedena.\\r\\n$E2E_EXIT_LINES" >"$E2E_TMP/wanted"
 e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "standard output"
 [ -z "$(ls -A "$home")" ] || e2e_fail "the game wrote into the home folder: $(ls -A "$home")"
+
+# The launcher hands the game its arguments.
+version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/bin/pulvaneta" --version </dev/null) ||
+  e2e_fail "the launcher's --version failed"
+[ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
 
 # Uninstalling, as the README says: every file in the manifest removed.
 chmod -R u+w "$prefix"

@@ -489,6 +489,39 @@ test('the Left arrow answers K at the prompt, as an extended key on the PC', asy
   await page.close();
 });
 
+// The right and the middle button do nothing, as on the desktop: clicked on
+// tile 88 (next to the hole) and on both panel buttons, each time leaving
+// the screen as it was; then a left click on tile 88, read after them, must
+// give the screen of the first move, with the game still running.
+async function clickWithButton(page, point, button) {
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x + (point.x + 0.5) * box.width / kWidth,
+                         box.y + (point.y + 0.5) * box.height / kHeight,
+                         {button, delay: kClickMs});
+}
+
+test('the right and the middle button do nothing', async () => {
+  page = await openPage(browser);
+  await expectScreen(page, start, 'the start screen');
+  for (const button of ['right', 'middle']) {
+    for (const [name, point] of [['tile 88', kTile88], ['about', kAbout], ['quit', kQuit]]) {
+      await clickWithButton(page, point, button);
+      // Off the panel's buttons again, so that they are drawn plain.
+      await moveTo(page, kAway);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const screen = await readScreen(page);
+      if (screen !== start) {
+        throw new Error(`the ${button} button on ${name}: ` + describeDifference(screen, start));
+      }
+    }
+  }
+  await clickAt(page, kTile88);
+  await expectScreen(page, moved, 'the screen after one move');
+  const code = await page.evaluate(() => window.pulvaneta.exitCode);
+  if (code !== null) throw new Error(`the game ended with ${code}`);
+  await page.close();
+});
+
 test('no console error, no request outside 127.0.0.1', async () => {
   if (problems.length > 0) throw new Error(problems.join('; '));
 });
