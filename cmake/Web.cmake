@@ -55,3 +55,5 @@ foreach(pair IN ITEMS "host_web/index.html:index.html" "data/HERSHEY-FONTS.txt:H
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${WEB_STATIC_FILES})
 add_dependencies(pulvaneta_web web_page game_fonts game_clips)
+
+include(cmake/WebApp.cmake)

@@ -1,7 +1,8 @@
 // The page's side of the browser host: the text panel that stands for the
 // PC's text screen, the screen's two canvases (the frame and, above it, the
-// mouse cursor), where the pointer lies on them, and Web Audio for the
-// speaker and the sound card. The C++ host calls in through Page.
+// mouse cursor) and their fit to the window, the pointer on them, the waits
+// of the program, and Web Audio for the speaker and the sound card. The C++
+// host calls in through Page.
 var Page = (function () {
   'use strict';
 
@@ -12,9 +13,22 @@ var Page = (function () {
   var kRows = 25;
   // Room left around the screen, in CSS pixels.
   var kMargin = 8;
+  // The text panel's font size where 80 columns fit; narrower windows get a
+  // smaller font instead of a sideways scroll.
+  var kPanelFontPx = 16;
+  // Whole device pixels per screen pixel keep the screen sharp; they are
+  // taken while they fill at least this share of the width or height that a
+  // fractional scale would.
+  var kSharpShare = 0.8;
+  // The audio output rests after this long without a sound or a gesture.
+  var kAudioRestMs = 3000;
+  // What may still sound after the last sample: the output's own delay.
+  var kAudioTailMs = 250;
   // How far ahead of the audio clock a speaker tone is placed, so that a
-  // tone's start and stop keep their distance whatever the timers do.
-  var kToneLeadS = 0.02;
+  // tone's start and stop keep their distance though the stop's timer may
+  // come a few milliseconds late; short enough that a move's click starts
+  // well within 20 ms of the release.
+  var kToneLeadS = 0.01;
   // The loudness of the speaker's square wave and of the card's loudest
   // sample, as the program's host hands them over: the window's.
   var speakerLevel = 0;
@@ -106,17 +120,41 @@ var Page = (function () {
   var image = null;
   var imagePointer = 0;
 
-  // The largest whole number of device pixels per screen pixel that fits the
-  // window below the text panel; 1 at least.
+  // 80 columns within the page's width: the font shrinks when they do not fit.
+  function fitPanel() {
+    var panel = byId('console');
+    panel.style.fontSize = '';
+    var room = document.documentElement.clientWidth - 2 * kMargin;
+    var width = panel.getBoundingClientRect().width;
+    if (width > room && width > 0) {
+      // Tenths of a pixel, rounded down: glyph widths do not scale exactly.
+      var size = Math.floor(kPanelFontPx * room / width * 10) / 10;
+      panel.style.fontSize = size + 'px';
+    }
+  }
+
+  function shownHeight(id) {
+    var element = byId(id);
+    if (getComputedStyle(element).display === 'none') return 0;
+    return element.getBoundingClientRect().height + kMargin;
+  }
+
+  // The screen as large as the window allows below the panel and above the
+  // buttons: whole device pixels per screen pixel where they fill most of
+  // that room, a fractional scale where they would leave much of it empty
+  // (a phone).
   function fit() {
+    fitPanel();
+    if (!screenOpen) return;
     var screen = byId('screen');
     var ratio = window.devicePixelRatio || 1;
-    var panelHeight = byId('console').getBoundingClientRect().height;
     var width = document.documentElement.clientWidth - 2 * kMargin;
-    var height = window.innerHeight - panelHeight - 3 * kMargin;
-    var scale = Math.max(1, Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight)));
-    screen.style.width = (kWidth * scale / ratio) + 'px';
-    screen.style.height = (kHeight * scale / ratio) + 'px';
+    var height = window.innerHeight - shownHeight('console') - shownHeight('bar') - 2 * kMargin;
+    var fractional = Math.max(1 / ratio, Math.min(width / kWidth, height / kHeight));
+    var whole = Math.floor(fractional * ratio) / ratio;
+    var scale = whole >= kSharpShare * fractional ? whole : fractional;
+    screen.style.width = (kWidth * scale) + 'px';
+    screen.style.height = (kHeight * scale) + 'px';
   }
 
   function drawCursor() {
@@ -146,8 +184,30 @@ var Page = (function () {
                                 dirty.y2 - dirty.y1 + 1);
       dirty = null;
       api.blits++;
+      if (api.firstFrameMs === null) api.firstFrameMs = performance.now();
     }
     drawCursor();
+  }
+
+  // --- The program's waits -------------------------------------------------
+
+  // The program waits through waitInput; the next input, the deadline or the
+  // tab coming back ends the wait. While the tab is hidden no timer runs, so
+  // the page costs nothing then and the game goes on once it shows again.
+  var endWait = null;
+  var waitTimer = null;
+
+  function stopWaitTimer() {
+    if (waitTimer === null) return;
+    clearTimeout(waitTimer);
+    waitTimer = null;
+  }
+
+  function finishWait() {
+    stopWaitTimer();
+    var resolve = endWait;
+    endWait = null;
+    if (resolve) resolve();
   }
 
   // --- Audio ---------------------------------------------------------------
@@ -159,11 +219,58 @@ var Page = (function () {
   var toneOffset = null;  // audio clock minus host clock, in seconds
   var source = null;
   var gestureSeen = false;
+  var programEnded = false;
+  // When the last sound or gesture ends, by the page's clock (ms); an open
+  // tone ends only when it is stopped.
+  var busyUntilMs = 0;
+  var samplesEndMs = 0;
+  var restTimer = null;
 
-  // Browsers start audio only after a gesture: the first one resumes it.
+  function stopRestTimer() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = null;
+  }
+
+  function keepAudioBusy(untilMs) {
+    busyUntilMs = Math.max(busyUntilMs, untilMs);
+    if (restTimer === null) restTimer = setTimeout(restAudio, kAudioRestMs);
+  }
+
+  // A running context wakes the audio service for every buffer, silent or
+  // not: it is suspended after a rest, while the tab is hidden and once the
+  // program has ended, and resumed for the next gesture or sound.
+  function restAudio() {
+    restTimer = null;
+    if (!audio || audio.state !== 'running') return;
+    var left = busyUntilMs + kAudioRestMs - performance.now();
+    if (oscillator) left = kAudioRestMs;
+    if (left > 0) {
+      restTimer = setTimeout(restAudio, left);
+      return;
+    }
+    suspendAudio();
+  }
+
+  // The audio clock stands still while suspended: the next tone finds its
+  // place on it afresh.
+  function suspendAudio() {
+    toneOffset = null;
+    audio.suspend().catch(function () {});
+  }
+
+  function wakeAudio() {
+    if (!audio || audio.state !== 'suspended' || !gestureSeen || programEnded) return;
+    if (document.hidden) return;
+    audio.resume().catch(function () {});
+  }
+
+  // Browsers start audio only after a gesture. Each gesture also wakes a
+  // resting context, so that it runs before the release that clicks.
   function onGesture() {
     gestureSeen = true;
-    if (audio && audio.state === 'suspended') audio.resume().catch(function () {});
+    if (!audio || programEnded) return;
+    wakeAudio();
+    keepAudioBusy(performance.now());
   }
 
   function stopOscillator(at) {
@@ -172,15 +279,63 @@ var Page = (function () {
     oscillator = null;
   }
 
+  // --- The pointer ---------------------------------------------------------
+
+  // DOM buttons (0 left, 1 middle, 2 right) and their bits in `buttons`.
+  var kButtonBits = [1, 4, 2];
+  var buttonsDown = [false, false, false];
+
+  // Mouse, touch and pen alike: the primary pointer's buttons as they change,
+  // at the point where they change. A press takes the pointer, so that the
+  // moves and the release are seen wherever they happen.
+  function onPointer(event) {
+    if (!screenOpen || programEnded || !event.isPrimary) return;
+    var screen = byId('screen');
+    var p = api.toScreen(event.clientX, event.clientY);
+    var captured = screen.hasPointerCapture(event.pointerId);
+    var anyDown = buttonsDown.indexOf(true) >= 0;
+    if (event.type === 'pointerdown' && !p.inside) return;
+    if (event.type === 'pointermove' && !p.inside && !captured && !anyDown) return;
+    event.preventDefault();
+    var buttons = event.type === 'pointercancel' ? 0 : event.buttons;
+    var changed = false;
+    for (var b = 0; b < kButtonBits.length; b++) {
+      var down = (buttons & kButtonBits[b]) !== 0;
+      if (down === buttonsDown[b]) continue;
+      // A press only on the screen; a release wherever it comes.
+      if (down && !p.inside) continue;
+      buttonsDown[b] = down;
+      changed = true;
+      if (down) {
+        if (!captured) {
+          screen.setPointerCapture(event.pointerId);
+          captured = true;
+        }
+        screen.focus({preventScroll: true});
+      } else {
+        api.releasedAtMs = event.timeStamp;
+      }
+      _WebPointerButton(b, down ? 1 : 0, p.x, p.y);
+    }
+    if (!changed) _WebPointerMove(p.x, p.y);
+  }
+
   // --- What the host calls -------------------------------------------------
 
   var api = {
     // What the page has done, for tests: frames blitted, tones started and
     // sample buffers played, and the program's exit code once it ended.
     blits: 0,
+    // When the first frame was blitted, by the page's clock (ms).
+    firstFrameMs: null,
     tones: 0,
     samples: 0,
     exitCode: null,
+    // When the last release was (page clock, ms), and for each tone started
+    // its place on the audio clock, that clock and the page's at the call,
+    // and the audio's state then: the click's delay after the release.
+    releasedAtMs: null,
+    toneStarts: [],
 
     // The mouse cursor's pixels, red, green, blue, alpha row by row.
     setCursor: function (rgba, width, height) {
@@ -211,6 +366,7 @@ var Page = (function () {
       document.body.classList.add('graphics');
       screenOpen = true;
       fit();
+      byId('screen').focus({preventScroll: true});
       return true;
     },
 
@@ -220,13 +376,14 @@ var Page = (function () {
       dirty = null;
       byId('screen').hidden = true;
       document.body.classList.remove('graphics');
+      buttonsDown = [false, false, false];
       clearConsole();
     },
 
     consoleWrite: function (bytes) {
       for (var i = 0; i < bytes.length; i++) writeByte(bytes[i]);
       renderConsole();
-      if (screenOpen) fit();
+      fit();
     },
 
     // The text panel as lines, trailing empty lines left out.
@@ -290,6 +447,8 @@ var Page = (function () {
           cardGain = audio.createGain();
           cardGain.gain.value = cardLevel;
           cardGain.connect(audio.destination);
+          // A context that may start without a gesture rests like any other.
+          keepAudioBusy(performance.now());
         }
       }
       return !!audio;
@@ -305,6 +464,7 @@ var Page = (function () {
         stopOscillator(now);
         return;
       }
+      wakeAudio();
       if (hz > 0) {
         var at = toneOffset === null ? -1 : timeS + toneOffset;
         // Only a start may move the clocks' offset, so a stop keeps the
@@ -321,8 +481,13 @@ var Page = (function () {
         oscillator.onended = function () { this.disconnect(); };
         oscillator.start(at);
         api.tones++;
+        api.toneStarts.push({at: at, currentTime: now, calledAtMs: performance.now(),
+                             state: audio.state});
+        keepAudioBusy(performance.now());
       } else if (oscillator) {
-        stopOscillator(Math.max(now, timeS + toneOffset));
+        var stop = Math.max(now, timeS + toneOffset);
+        stopOscillator(stop);
+        keepAudioBusy(performance.now() + (stop - now) * 1000);
       }
     },
 
@@ -336,6 +501,7 @@ var Page = (function () {
       // Without a gesture yet the sound would come out late, at the first one.
       if (audio.state !== 'running' && !gestureSeen) return;
       if (bytes.length === 0 || rate > 384000) return;
+      wakeAudio();
       var repeat = rate < kLowestRate ? Math.ceil(kLowestRate / rate) : 1;
       var buffer = audio.createBuffer(1, bytes.length * repeat, rate * repeat);
       var data = buffer.getChannelData(0);
@@ -349,12 +515,43 @@ var Page = (function () {
       source.onended = function () { this.disconnect(); };
       source.start();
       api.samples++;
+      samplesEndMs = performance.now() + bytes.length * 1000 / rate;
+      keepAudioBusy(samplesEndMs);
     },
 
     audioState: function () { return audio ? audio.state : 'none'; },
 
-    // The program has ended; what it started playing may still sound.
+    // The audio clock against the page's, for tests: when a tone placed on
+    // the audio clock comes out.
+    audioClock: function () {
+      if (!audio) return null;
+      var stamp = audio.getOutputTimestamp();
+      return {contextTime: stamp.contextTime, performanceTime: stamp.performanceTime,
+              currentTime: audio.currentTime, now: performance.now()};
+    },
+
+    // The program's wait: until the next input or ms milliseconds.
+    waitInput: function (ms) {
+      return new Promise(function (resolve) {
+        finishWait();
+        endWait = resolve;
+        if (!document.hidden) waitTimer = setTimeout(finishWait, ms);
+      });
+    },
+
+    // New input for the program: its wait ends.
+    wake: function () { finishWait(); },
+
+    // The program has ended; what it started playing may still sound, and
+    // then the audio output closes.
     shutdown: function (exitCode) {
+      programEnded = true;
+      finishWait();
+      stopRestTimer();
+      if (audio) {
+        var closeAudio = function () { audio.close().catch(function () {}); };
+        setTimeout(closeAudio, Math.max(0, samplesEndMs - performance.now()) + kAudioTailMs);
+      }
       if (screenOpen) {
         cursor = {visible: false, x: 0, y: 0};
         drawCursor();
@@ -367,21 +564,100 @@ var Page = (function () {
     },
   };
 
+  // --- Fullscreen, the tab, an update -------------------------------------
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+      return;
+    }
+    document.documentElement.requestFullscreen({navigationUI: 'hide'}).then(function () {
+      // Phones turn to the screen's shape where they let a page ask.
+      var orientation = window.screen.orientation;
+      if (orientation && orientation.lock) {
+        orientation.lock('landscape').catch(function () {});
+      }
+    }).catch(function () {});
+  }
+
+  function onFullscreenChange() {
+    var full = !!document.fullscreenElement;
+    document.body.classList.toggle('fullscreen', full);
+    byId('fullscreen').setAttribute('aria-pressed', full ? 'true' : 'false');
+    fit();
+  }
+
+  // Hidden, the tab does nothing: no timer for the program's wait, the audio
+  // suspended. Shown again, the program looks at its clock and goes on.
+  function onVisibilityChange() {
+    if (document.hidden) {
+      stopWaitTimer();
+      stopRestTimer();
+      if (audio && audio.state === 'running') suspendAudio();
+    } else {
+      finishWait();
+    }
+  }
+
+  // A new build waits in its service worker until no page of the old one
+  // runs; "Znova" lets it take over before the page loads again.
+  function again() {
+    var workers = navigator.serviceWorker;
+    if (!workers) {
+      location.reload();
+      return;
+    }
+    workers.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting) {
+        location.reload();
+        return;
+      }
+      workers.addEventListener('controllerchange', function () { location.reload(); });
+      registration.waiting.postMessage('activate');
+    }).catch(function () { location.reload(); });
+  }
+
+  // The page works offline once loaded: its service worker keeps the page,
+  // the script and the module. Pages opened from files have none.
+  function registerServiceWorker() {
+    if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch(function () {});
+  }
+
+  var screenElement = byId('screen');
+  ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
+    screenElement.addEventListener(type, onPointer);
+  });
   window.addEventListener('pointerdown', onGesture, true);
   window.addEventListener('keydown', onGesture, true);
-  window.addEventListener('resize', function () { if (screenOpen) fit(); });
+  window.addEventListener('resize', fit);
+  document.addEventListener('visibilitychange', onVisibilityChange);
+  document.addEventListener('fullscreenchange', onFullscreenChange);
   // The right button is the PC's, not the browser's menu.
-  byId('screen').addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  byId('again').addEventListener('click', function () { location.reload(); });
+  screenElement.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  byId('again').addEventListener('click', again);
+  var fullscreenButton = byId('fullscreen');
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   renderConsole();
+  fit();
+  registerServiceWorker();
 
   // Tests and the curious look in here.
   window.pulvaneta = api;
   return api;
 })();
 
+// The page says what went wrong rather than stay blank: the module missing
+// or damaged, or the program stopped by a fault of its own.
+Module['onRuntimeInitialized'] = function () {
+  document.getElementById('status').hidden = true;
+};
 Module['onAbort'] = function (what) {
+  var started = Module['calledRun'];
   var status = document.getElementById('status');
-  status.textContent = 'Program zlyhal: ' + what;
+  status.textContent = (started ? 'Program zlyhal: ' : 'Hru sa nepodarilo spustit: ') + what;
+  status.className = 'error';
   status.hidden = false;
+  document.getElementById('again').hidden = false;
 };

@@ -34,12 +34,6 @@ EM_JS(void, PageQueueFrame, (const uint8_t* rgba, int x1, int y1, int x2, int y2
                              int cursor_visible, int cursor_x, int cursor_y), {
   Page.queueFrame(rgba, x1, y1, x2, y2, cursor_visible !== 0, cursor_x, cursor_y);
 });
-EM_JS(int, PageToScreen, (int client_x, int client_y, int* x, int* y), {
-  var p = Page.toScreen(client_x, client_y);
-  HEAP32[x >> 2] = p.x;
-  HEAP32[y >> 2] = p.y;
-  return p.inside ? 1 : 0;
-});
 EM_JS(void, PageSetCursor, (const uint8_t* rgba, int width, int height), {
   Page.setCursor(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
@@ -53,20 +47,18 @@ EM_JS(void, PagePlaySamples, (const uint8_t* samples, int count, double rate_hz)
   Page.playSamples(HEAPU8.subarray(samples, samples + count), rate_hz);
 });
 EM_JS(void, PageShutdown, (int exit_code), { Page.shutdown(exit_code); });
+// Resolves at the next input, after ms milliseconds, or, while the tab is
+// hidden, once it shows again.
+EM_ASYNC_JS(void, PageWaitInput, (double ms), { await Page.waitInput(ms); });
+EM_JS(void, PageWake, (), { Page.wake(); });
 // clang-format on
 
-// The longest sleep between two looks at the input queue: events reach the
-// queue while the program sleeps and are seen at the next wake-up. While the
-// player is at it, a short step keeps every answer within a display frame;
-// once the input has rested a while, a longer one keeps the idle page cheap
-// (each wake-up costs the browser a timer task) and delays only the first
-// event after the rest.
-constexpr uint64_t kActiveStepMs = 8;
-constexpr uint64_t kRestingStepMs = 50;
-constexpr uint64_t kRestAfterUs = 1000000;
 // A program that polls without ever waiting would freeze the page; after this
 // long without a sleep, a poll lets the browser run once.
 constexpr uint64_t kLongestBusyUs = 50000;
+// Looks that found no input after a move (the end of the poll that took it,
+// then one more poll) before a press behind the move may go; see WaitEvent.
+constexpr int kEmptyPollsBeforePress = 2;
 
 // The framebuffer as the canvas wants it: red, green, blue, alpha per pixel.
 uint8_t rgba_frame[kScreenWidth * kScreenHeight * 4];
@@ -186,7 +178,7 @@ EM_BOOL OnKeyDown(int /*type*/, const EmscriptenKeyboardEvent* key, void* /*data
   return (codes & kKeyKept) != 0 ? EM_TRUE : EM_FALSE;
 }
 
-MouseButton ButtonOf(unsigned short dom_button) {
+MouseButton ButtonOf(int dom_button) {
   switch (dom_button) {
     case 1:
       return MouseButton::Middle;
@@ -201,18 +193,6 @@ int ButtonBit(MouseButton button) {
   return 1 << static_cast<int>(button);
 }
 
-// Where a mouse event points, in screen pixels, clamped to the screen;
-// true when it lies over the screen.
-bool ScreenPoint(const EmscriptenMouseEvent& mouse, int16_t& x, int16_t& y) {
-  int sx = 0;
-  int sy = 0;
-  bool inside =
-      PageToScreen(static_cast<int>(mouse.clientX), static_cast<int>(mouse.clientY), &sx, &sy) != 0;
-  x = static_cast<int16_t>(sx);
-  y = static_cast<int16_t>(sy);
-  return inside;
-}
-
 HostEvent MouseEvent(HostEventKind kind, int16_t x, int16_t y, MouseButton button) {
   HostEvent event;
   event.kind = kind;
@@ -220,45 +200,6 @@ HostEvent MouseEvent(HostEventKind kind, int16_t x, int16_t y, MouseButton butto
   event.y = y;
   event.button = button;
   return event;
-}
-
-// Presses count only on the screen; moves and releases are followed over the
-// whole page while a button is held, as a window captures the mouse.
-EM_BOOL OnMouseDown(int /*type*/, const EmscriptenMouseEvent* mouse, void* /*data*/) {
-  if (mouse->button > 2) return EM_FALSE;
-  int16_t x = 0;
-  int16_t y = 0;
-  if (!ScreenPoint(*mouse, x, y)) return EM_FALSE;
-  MouseButton button = ButtonOf(mouse->button);
-  the_host->SetButtonDown(ButtonBit(button), true);
-  the_host->PointerAt(x, y);
-  the_host->Queue(MouseEvent(HostEventKind::ButtonPressed, x, y, button));
-  return EM_TRUE;
-}
-
-EM_BOOL OnMouseUp(int /*type*/, const EmscriptenMouseEvent* mouse, void* /*data*/) {
-  if (mouse->button > 2) return EM_FALSE;
-  MouseButton button = ButtonOf(mouse->button);
-  // Only the release of a press the screen took.
-  if (!the_host->ButtonDown(ButtonBit(button))) return EM_FALSE;
-  int16_t x = 0;
-  int16_t y = 0;
-  ScreenPoint(*mouse, x, y);
-  the_host->SetButtonDown(ButtonBit(button), false);
-  the_host->PointerAt(x, y);
-  the_host->Queue(MouseEvent(HostEventKind::ButtonReleased, x, y, button));
-  return EM_FALSE;
-}
-
-EM_BOOL OnMouseMove(int /*type*/, const EmscriptenMouseEvent* mouse, void* /*data*/) {
-  int16_t x = 0;
-  int16_t y = 0;
-  bool inside = ScreenPoint(*mouse, x, y);
-  if (!inside && !the_host->AnyButtonDown()) return EM_FALSE;
-  if (x == the_host->pointer_x() && y == the_host->pointer_y()) return EM_FALSE;
-  the_host->PointerAt(x, y);
-  the_host->Queue(MouseEvent(HostEventKind::PointerMoved, x, y, MouseButton::Left));
-  return EM_FALSE;
 }
 
 EM_BOOL OnBlur(int /*type*/, const EmscriptenFocusEvent* /*focus*/, void* /*data*/) {
@@ -271,12 +212,43 @@ EM_BOOL OnBlur(int /*type*/, const EmscriptenFocusEvent* /*focus*/, void* /*data
 
 }  // namespace
 
+// The page's pointer events (mouse, touch and pen alike), in screen pixels
+// clamped to the screen. Presses count only on the screen; the page captures
+// the pointer while a button is held, so that moves and the release are
+// followed over the whole page, as a window captures the mouse.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void WebPointerButton(int dom_button, int down, int x, int y) {
+  if (the_host == nullptr || dom_button < 0 || dom_button > 2) return;
+  MouseButton button = ButtonOf(dom_button);
+  auto sx = static_cast<int16_t>(x);
+  auto sy = static_cast<int16_t>(y);
+  if (down != 0) {
+    if (the_host->ButtonDown(ButtonBit(button))) return;
+    the_host->SetButtonDown(ButtonBit(button), true);
+    the_host->Press(button, sx, sy);
+    return;
+  }
+  // Only the release of a press the screen took.
+  if (!the_host->ButtonDown(ButtonBit(button))) return;
+  the_host->SetButtonDown(ButtonBit(button), false);
+  the_host->PointerAt(sx, sy);
+  the_host->Queue(MouseEvent(HostEventKind::ButtonReleased, sx, sy, button));
+}
+
+EMSCRIPTEN_KEEPALIVE void WebPointerMove(int x, int y) {
+  if (the_host == nullptr) return;
+  auto sx = static_cast<int16_t>(x);
+  auto sy = static_cast<int16_t>(y);
+  if (sx == the_host->pointer_x() && sy == the_host->pointer_y()) return;
+  the_host->PointerAt(sx, sy);
+  the_host->Queue(MouseEvent(HostEventKind::PointerMoved, sx, sy, MouseButton::Left));
+}
+
+}  // extern "C"
+
 void WebHost::Start() {
   the_host = this;
-  const char* screen = "#screen";
-  emscripten_set_mousedown_callback(screen, nullptr, EM_FALSE, OnMouseDown);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouseUp);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouseMove);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   HandCursorToPage();
@@ -285,16 +257,24 @@ void WebHost::Start() {
 }
 
 void WebHost::Queue(const HostEvent& event) {
-  last_input_us_ = NowUs();
   // Consecutive moves: only the last position matters.
   HostEvent* newest = events_.Newest();
   if (event.kind == HostEventKind::PointerMoved && newest != nullptr &&
       newest->kind == HostEventKind::PointerMoved) {
     *newest = event;
-    return;
+  } else {
+    // Full only when the program stopped looking; then new input is dropped.
+    events_.Push(event);
   }
-  // Full only when the program stopped looking; then new input is dropped.
-  events_.Push(event);
+  PageWake();
+}
+
+void WebHost::Press(MouseButton button, int16_t x, int16_t y) {
+  if (x != pointer_x_ || y != pointer_y_) {
+    PointerAt(x, y);
+    Queue(MouseEvent(HostEventKind::PointerMoved, x, y, MouseButton::Left));
+  }
+  Queue(MouseEvent(HostEventKind::ButtonPressed, x, y, button));
 }
 
 void WebHost::SetButtonDown(int button_bit, bool down) {
@@ -310,26 +290,53 @@ uint64_t WebHost::NowUs() {
 }
 
 void WebHost::Sleep(uint32_t ms) {
-  emscripten_sleep(ms);
+  PageWaitInput(ms);
   last_sleep_us_ = NowUs();
 }
 
+bool WebHost::PressHeld() {
+  const HostEvent* oldest = events_.Oldest();
+  return move_taken_ && oldest != nullptr && oldest->kind == HostEventKind::ButtonPressed;
+}
+
+bool WebHost::TakeEvent(HostEvent& event) {
+  if (PressHeld()) return false;
+  if (!events_.Pop(event)) return false;
+  // A press and its release that arrive together (a tap) are kept apart by
+  // the PC's mouse driver, which holds the release until the press is seen.
+  move_taken_ = event.kind == HostEventKind::PointerMoved;
+  empty_polls_since_move_ = 0;
+  return true;
+}
+
+// A tap brings a move, a press and a release within a millisecond. Handed
+// over together, the press would reach the PC in the same poll as the move,
+// and a loop would take it for the place it knew before: the main loop, whose
+// last call reads the button, tests the tiles at its earlier reading; the OK
+// button's loop after the box has closed reads the new place and the button
+// at once, and closes the box again. So a press right behind a move waits
+// until the PC has taken the move, finished that poll and another without
+// new input, and goes to wait: it waits only once its loops have read what
+// the polls changed, so the press comes as from a hand that moved the mouse
+// first and pressed a moment later.
 bool WebHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
-  if (events_.Pop(event)) return true;
+  if (timeout_us > 0 && move_taken_ && empty_polls_since_move_ >= kEmptyPollsBeforePress) {
+    move_taken_ = false;
+  }
+  if (TakeEvent(event)) return true;
   uint64_t now = NowUs();
   if (timeout_us == 0) {
+    if (move_taken_) ++empty_polls_since_move_;
     if (now - last_sleep_us_ < kLongestBusyUs) return false;
     Sleep(0);
-    return events_.Pop(event);
+    return TakeEvent(event);
   }
+  // One wait until the deadline, ended early by input: no rest step that
+  // wakes the page while nothing happens.
   uint64_t deadline = now + timeout_us;
   while (now < deadline) {
-    uint64_t step_ms = now - last_input_us_ < kRestAfterUs ? kActiveStepMs : kRestingStepMs;
-    // The wait in even steps: no short tail that wakes the page for nothing.
-    uint64_t left_ms = (deadline - now + 999) / 1000;
-    uint64_t steps = (left_ms + step_ms - 1) / step_ms;
-    Sleep(static_cast<uint32_t>((left_ms + steps - 1) / steps));
-    if (events_.Pop(event)) return true;
+    Sleep(static_cast<uint32_t>((deadline - now + 999) / 1000));
+    if (TakeEvent(event)) return true;
     now = NowUs();
   }
   return false;

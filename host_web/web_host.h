@@ -1,7 +1,8 @@
 // The host of the browser build: the page's canvas, its text panel, its
-// mouse and keyboard, and Web Audio. The program's blocking loops run under
-// ASYNCIFY: every wait sleeps through emscripten_sleep, and the browser's
-// event callbacks, which run only while the program sleeps, just queue events.
+// pointer and keyboard, and Web Audio. The program's blocking loops run under
+// ASYNCIFY: every wait hands the browser its turn until the next input or the
+// wait's deadline, whichever comes first, and the browser's event callbacks,
+// which run only while the program waits, just queue events and end the wait.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,9 @@ class WebHost : public platform::Host {
 
   // Called by the page's event callbacks.
   void Queue(const platform::HostEvent& event);
+  // A press of the screen: a move to the point first when the pointer was
+  // elsewhere, as a touch or a pen comes down where the pointer was not.
+  void Press(platform::MouseButton button, int16_t x, int16_t y);
   void PointerAt(int16_t x, int16_t y) { pointer_x_ = x, pointer_y_ = y; }
   int16_t pointer_x() const { return pointer_x_; }
   int16_t pointer_y() const { return pointer_y_; }
@@ -43,12 +47,20 @@ class WebHost : public platform::Host {
   // common one, and the page never blits more often than its frames anyway.
   static constexpr uint32_t kFrameIntervalUs = 16667;
 
-  // Sleeps for ms milliseconds, letting the browser run its events.
+  // Lets the browser run until the next input or for ms milliseconds.
   void Sleep(uint32_t ms);
+  // The next event for the PC, if one may go now.
+  bool TakeEvent(platform::HostEvent& event);
+  // Whether a press queued right behind a move still waits for the PC to
+  // have read the move (see WaitEvent).
+  bool PressHeld();
+
   // Input from the page's callbacks, waiting for the PC to take it.
   platform::HostEventQueue events_;
   uint64_t last_sleep_us_ = 0;
-  uint64_t last_input_us_ = 0;
+  // A move went to the PC, and the polls since that found nothing more.
+  bool move_taken_ = false;
+  int empty_polls_since_move_ = 0;
   int16_t pointer_x_ = 0;
   int16_t pointer_y_ = 0;
   int buttons_down_ = 0;

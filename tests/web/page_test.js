@@ -1,18 +1,39 @@
 // The browser build played in headless Chromium, compared with what the
-// desktop build's scripted host recorded for the same games.
-// Usage: node page_test.js PAGE_URL RECORDS_FOLDER
+// desktop build's scripted host recorded for the same games; then the page as
+// an app: its cost at rest, phones and taps, offline and installed, a hidden
+// tab, and what it says when things go wrong.
+// Usage: node page_test.js PAGE_URL RECORDS_FOLDER PAGE_FOLDER
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const {execFileSync} = require('child_process');
 const {chromium} = require('playwright-core');
+const {serveFolder} = require('./serve');
+const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} = require('./browser_figures');
 
-const [pageUrl, records] = process.argv.slice(2);
+const [pageUrl, records, pageFolder] = process.argv.slice(2);
 const kWidth = 640;
 const kHeight = 480;
-const kIdleCpuLimit = 0.03;
 const kClickMs = 100;
+
+// At rest, with the pointer still: Chromium's processes together and the
+// page's renderers, in percent of a core, and the page's wake-ups a second.
+// The goals are 0.5 %, 0.3 % and 1; the limits leave room for a loaded
+// machine and for the processes' CPU clocks, which count in 10 ms steps
+// (0.2 % of a 5 s window).
+const kIdleWindowS = 5;
+const kIdleTotalLimit = 1.0;
+const kIdleRendererLimit = 0.6;
+const kIdleWakeLimit = 1.2;
+const kSettleMs = 1000;
+const kAfterClipMs = 6000;
+// A move's click after the release, in ms.
+const kClickDelayLimitMs = 20;
+// The gaps between taps, in ms.
+const kTapGapsMs = [100, 300, 500, 700, 900];
+// How long a tab stays hidden in the long hidden-tab test.
+const kLongHiddenS = 60;
 
 // The points the recorded games clicked, in screen pixels, as the recording
 // names them.
@@ -77,31 +98,50 @@ function splitAtExit(consoleBytes) {
 
 // --- The page ---------------------------------------------------------------
 
-function chromiumPath() {
-  return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-}
-
 const problems = [];
 
-async function openPage(browser, {audio = true} = {}) {
-  const page = await browser.newPage({viewport: {width: 1400, height: 1100}});
+// Makes the page believe its tab is hidden or shown: headless Chromium never
+// hides a page, so the test sets what the page reads and fires its event.
+async function setHidden(page, hidden) {
+  await page.evaluate((hide) => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => hide});
+    Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                         get: () => (hide ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+function watch(page, into) {
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console error: ' + message.text());
+    if (message.type() === 'error') into.push('console error: ' + message.text());
   });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('pageerror', (error) => into.push('page error: ' + error.message));
   page.on('request', (request) => {
     const where = new URL(request.url());
     if (where.protocol !== 'data:' && where.hostname !== '127.0.0.1') {
-      problems.push('request outside: ' + request.url());
+      into.push('request outside: ' + request.url());
     }
   });
+}
+
+const kDesktop = {viewport: {width: 1400, height: 1100}};
+
+// A page in a context of its own. audio false: a browser without Web Audio;
+// init: a script run before the page's own; errors: where its console errors
+// go (the common list unless the test expects some).
+async function openPage(browser, {audio = true, context = kDesktop, init = null,
+                                  errors = problems, url = pageUrl} = {}) {
+  const page = await browser.newPage(context);
+  watch(page, errors);
+  await page.addInitScript(countWakeUps);
   if (!audio) {
     await page.addInitScript(() => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
     });
   }
-  await page.goto(pageUrl);
+  if (init) await page.addInitScript(init);
+  await page.goto(url);
   return page;
 }
 
@@ -179,18 +219,18 @@ async function clickAt(page, point) {
                          box.y + (point.y + 0.5) * box.height / kHeight, {delay: kClickMs});
 }
 
-// A tap: move, press and release in one go, as a touch screen sends them,
-// all reaching the page before the program looks again.
+// A page point of a screen point.
+async function pagePoint(page, point) {
+  const box = await page.locator('#screen').boundingBox();
+  return {x: box.x + (point.x + 0.5) * box.width / kWidth,
+          y: box.y + (point.y + 0.5) * box.height / kHeight};
+}
+
+// A tap of a finger on a touch screen: Chromium's touch start and end at
+// once, which reach the page as a touch pointer's down and up.
 async function tapAt(page, point) {
-  await page.evaluate(({x, y, width, height}) => {
-    const screen = document.getElementById('screen');
-    const box = screen.getBoundingClientRect();
-    const at = {clientX: box.left + (x + 0.5) * box.width / width,
-                clientY: box.top + (y + 0.5) * box.height / height, button: 0, bubbles: true};
-    window.dispatchEvent(new MouseEvent('mousemove', at));
-    screen.dispatchEvent(new MouseEvent('mousedown', at));
-    window.dispatchEvent(new MouseEvent('mouseup', at));
-  }, {x: point.x, y: point.y, width: kWidth, height: kHeight});
+  const at = await pagePoint(page, point);
+  await page.touchscreen.tap(at.x, at.y);
 }
 
 async function moveTo(page, point) {
@@ -229,46 +269,67 @@ async function pageCounters(page) {
   return page.evaluate(() => ({tones: window.pulvaneta.tones, samples: window.pulvaneta.samples}));
 }
 
-// The processes this test started, and theirs: the browser and its children.
-function ownProcesses() {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const parent = fs.readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1].split(' ')[1];
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(entry);
-    } catch (e) {
-      // gone meanwhile
-    }
-  }
-  const own = [];
-  const pending = [String(process.pid)];
-  while (pending.length > 0) {
-    for (const child of children.get(pending.pop()) || []) {
-      own.push(child);
-      pending.push(child);
-    }
-  }
-  return own;
+// The audio output rests a few seconds after the last gesture or sound.
+async function untilAudioRests(page) {
+  await until('the audio to rest', () => page.evaluate(() => window.pulvaneta.audioState() !== 'running'),
+              6000);
 }
 
-// CPU time of this browser's renderer processes, in seconds: other browsers
-// on the machine are not the page's cost.
-function rendererCpuSeconds() {
-  const ticksPerSecond = 100;
-  let total = 0;
-  for (const entry of ownProcesses()) {
-    try {
-      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'latin1');
-      if (!command.includes('--type=renderer')) continue;
-      const fields = fs.readFileSync(`/proc/${entry}/stat`, 'latin1').split(') ')[1].split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;
-    } catch (e) {
-      // gone meanwhile
-    }
+const idleReport = [];
+
+async function expectIdle(page, what) {
+  // A moment for what the last change left to do (the audio output closing).
+  await sleep(kSettleMs);
+  const f = await idleFigures(browserSession, page, kIdleWindowS);
+  const types = Object.entries(f.byType).filter(([, v]) => v > 0)
+                    .map(([t, v]) => `${t.replace(/\.mojom\..*/, '')} ${v.toFixed(2)}`).join(', ');
+  const line = `${what}: all ${f.total.toFixed(2)} %, renderers ${f.renderer.toFixed(2)} %, ` +
+               `${f.wakesPerSecond.toFixed(2)} wake-ups/s (${types || 'none'})`;
+  console.log('  ' + line);
+  idleReport.push(f);
+  const faults = [];
+  if (f.total > kIdleTotalLimit) faults.push(`all processes ${f.total.toFixed(2)} %`);
+  if (f.renderer > kIdleRendererLimit) faults.push(`renderers ${f.renderer.toFixed(2)} %`);
+  if (f.wakesPerSecond > kIdleWakeLimit) faults.push(`${f.wakesPerSecond.toFixed(2)} wake-ups/s`);
+  if (faults.length > 0) throw new Error(faults.join(', '));
+}
+
+// The last tone's start after the last release, in ms, on the audio clock
+// as the page saw it when it placed the tone.
+async function clickDelayMs(page) {
+  const {released, tone} = await page.evaluate(() => ({
+    released: window.pulvaneta.releasedAtMs,
+    tone: window.pulvaneta.toneStarts[window.pulvaneta.toneStarts.length - 1],
+  }));
+  if (released === null || !tone) throw new Error('no release or no tone');
+  if (tone.state !== 'running') throw new Error(`the audio was ${tone.state} when the tone started`);
+  return tone.calledAtMs + (tone.at - tone.currentTime) * 1000 - released;
+}
+
+// The page's layout: no sideways scroll, the screen inside the window.
+async function layout(page) {
+  return page.evaluate(() => {
+    const root = document.documentElement;
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const panel = document.getElementById('console').getBoundingClientRect();
+    return {scrollWidth: root.scrollWidth, width: root.clientWidth, height: window.innerHeight,
+            ratio: window.devicePixelRatio, screen: {x: box.x, y: box.y, width: box.width,
+                                                      height: box.height},
+            panelRight: panel.right};
+  });
+}
+
+function expectFits(l, what) {
+  if (l.scrollWidth > l.width) throw new Error(`${what}: scrolls sideways (${l.scrollWidth} > ${l.width})`);
+  if (l.panelRight > l.width + 0.5) throw new Error(`${what}: the text panel ends at ${l.panelRight}`);
+}
+
+function expectScreenInside(l, what) {
+  const s = l.screen;
+  if (s.width <= 0 || s.x < 0 || s.y < 0 || s.x + s.width > l.width + 0.5 ||
+      s.y + s.height > l.height + 0.5) {
+    throw new Error(`${what}: the screen ${JSON.stringify(s)} is not inside ${l.width} x ${l.height}`);
   }
-  return total;
 }
 
 // --- The tests --------------------------------------------------------------
@@ -279,26 +340,35 @@ function test(name, body) { tests.push({name, body}); }
 const start = screenRecord('start');
 const moved = screenRecord('moved');
 let browser;
+let browserSession;
 let page;
+// A second browser with a profile on disk, for the page installed and offline,
+// serving the page from a server of its own that the test can stop.
+let installed;
+let appServer;
+let hiddenPage;
+let hiddenSince;
 
-test('the start screen equals the desktop build\'s', async () => {
+// The points where tile 88 lies after one move, and the extra cell.
+const kTile88Moved = {x: 310, y: 430};
+const kExtraCell = cell(330, 410);
+
+test('the start screen equals the desktop build\'s, and the screen has the keys', async () => {
   page = await openPage(browser);
   await expectScreen(page, start, 'the start screen');
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  if (focused !== 'screen') throw new Error(`the focus is on ${focused}, not the screen`);
+  const l = await layout(page);
+  // On a desktop the screen keeps whole device pixels per screen pixel.
+  const scale = l.screen.width * l.ratio / kWidth;
+  if (Math.abs(scale - Math.round(scale)) > 1e-6 || scale < 2) {
+    throw new Error(`the screen is scaled by ${scale} device pixels`);
+  }
 });
 
 test('the text panel shows the start-up messages', async () => {
   const {before} = splitAtExit(gameRecord('start').console);
   await expectPanel(page, terminalLines(before), 'the start-up messages');
-});
-
-test('idle, the page\'s renderer uses under 3% of a core', async () => {
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const seconds = 5;
-  const before = rendererCpuSeconds();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  const share = (rendererCpuSeconds() - before) / seconds;
-  console.log(`  idle renderer CPU: ${(share * 100).toFixed(2)}% of a core`);
-  if (share >= kIdleCpuLimit) throw new Error(`${(share * 100).toFixed(2)}% of a core`);
 });
 
 test('the page\'s mouse cursor is the window\'s, pixel for pixel', async () => {
@@ -430,17 +500,6 @@ test('Escape quits with the two exit lines', async () => {
   await page.close();
 });
 
-test('a tap on the about button opens the box', async () => {
-  page = await openPage(browser);
-  await expectScreen(page, start, 'the start screen');
-  // After a rest, when the page looks at its input least often.
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  await tapAt(page, kAbout);
-  await until('the About box', async () =>
-    region(await readScreen(page), kAboutRegion) !== region(start, kAboutRegion));
-  await page.close();
-});
-
 test('the quit button plays the clip and quits', async () => {
   page = await openPage(browser);
   await expectScreen(page, start, 'the start screen');
@@ -522,25 +581,314 @@ test('the right and the middle button do nothing', async () => {
   await page.close();
 });
 
+// --- Phones and taps ---
+
+const kPhones = [
+  {name: '320 px wide', viewport: {width: 320, height: 568}, deviceScaleFactor: 2},
+  {name: '390 px wide', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
+  {name: '844 px wide', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
+];
+
+function phone(p) {
+  return {viewport: p.viewport, deviceScaleFactor: p.deviceScaleFactor, isMobile: true, hasTouch: true};
+}
+
+test('on phones the page fits: no sideways scroll, the screen inside the window', async () => {
+  for (const p of kPhones) {
+    // The text panel first, at the start-up question, then the screen.
+    const q = await openPage(browser, {audio: false, context: phone(p)});
+    await expectPanel(q, kPrompt, 'the prompt');
+    expectFits(await layout(q), p.name + ', the prompt');
+    await q.keyboard.press('p');
+    await expectScreen(q, screenRecord('speaker'), 'the start screen');
+    const l = await layout(q);
+    expectFits(l, p.name);
+    expectScreenInside(l, p.name);
+    // Upright, the board takes the width.
+    if (p.viewport.width < p.viewport.height && l.screen.width < 0.9 * p.viewport.width) {
+      throw new Error(`${p.name}: the screen is only ${l.screen.width} px wide`);
+    }
+    await q.close();
+  }
+});
+
+// Each tap acts at once: tiles, both buttons and OK, with the given gap
+// between one tap and the next (or the effect of the last, if that took longer).
+test('taps 100 to 900 ms apart act at the first try on tiles, buttons and OK', async () => {
+  for (const gap of kTapGapsMs) {
+    const q = await openPage(browser, {context: phone(kPhones[2])});
+    await expectScreen(q, start, 'the start screen');
+    let last = 0;
+    const tap = async (point, what, effect) => {
+      await sleep(Math.max(0, last + gap - Date.now()));
+      last = Date.now();
+      await tapAt(q, point);
+      try {
+        await until(what, effect, 3000);
+      } catch (e) {
+        throw new Error(`${gap} ms after the last tap, ${what} did not happen`);
+      }
+    };
+    const extraCell = async () => region(await readScreen(q), kExtraCell);
+    const emptyCell = region(moved, kExtraCell);
+    await tap(kTile88, 'the move of tile 88', async () => (await extraCell()) === emptyCell);
+    await tap(kAbout, 'the About box', async () =>
+      region(await readScreen(q), kAboutRegion) !== region(moved, kAboutRegion));
+    await tap(kOk, 'the close of the box', async () =>
+      region(await readScreen(q), kAboutRegion) === region(moved, kAboutRegion));
+    await tap(kTile88Moved, 'the move back after the box', async () => (await extraCell()) !== emptyCell);
+    await tap(kQuit, 'the quit', () => q.evaluate(() => window.pulvaneta.exitCode === 0));
+    const tones = await q.evaluate(() => window.pulvaneta.tones);
+    if (tones !== 2) throw new Error(`${gap} ms apart: ${tones} clicks for two moves`);
+    await q.close();
+  }
+});
+
+test('the fullscreen button gives the screen the whole display', async () => {
+  const q = await openPage(browser, {context: phone(kPhones[2])});
+  await expectScreen(q, start, 'the start screen');
+  await q.locator('#fullscreen').click();
+  await until('fullscreen', () => q.evaluate(() => !!document.fullscreenElement));
+  const l = await layout(q);
+  expectScreenInside(l, 'in fullscreen');
+  const panelShown = await q.locator('#console').isVisible();
+  if (panelShown) throw new Error('the text panel still takes room in fullscreen');
+  await q.locator('#fullscreen').click();
+  await until('the window again', () => q.evaluate(() => !document.fullscreenElement));
+  await q.close();
+});
+
+// --- A good citizen ---
+
+test('under reduced motion the text cursor does not blink', async () => {
+  const q = await openPage(browser, {audio: false});
+  await expectPanel(q, kPrompt, 'the prompt');
+  const animation = () => q.evaluate(() =>
+    getComputedStyle(document.querySelector('#console .cursor'), '::after').animationName);
+  if ((await animation()) === 'none') throw new Error('the cursor does not blink at all');
+  await q.emulateMedia({reducedMotion: 'reduce'});
+  if ((await animation()) !== 'none') throw new Error('the cursor still blinks');
+  await q.close();
+});
+
+test('a hidden tab does nothing and goes on when shown', async () => {
+  const q = await openPage(browser);
+  await expectScreen(q, start, 'the start screen');
+  await clickAt(q, kAbout);
+  await until('the About box', async () =>
+    region(await readScreen(q), kAboutRegion) !== region(start, kAboutRegion));
+  await setHidden(q, true);
+  if ((await q.evaluate(() => window.pulvaneta.audioState())) === 'running') {
+    await until('the audio to stop', () => q.evaluate(() => window.pulvaneta.audioState() !== 'running'));
+  }
+  const wakes = await q.evaluate(() => window.wakeUps);
+  await sleep(3000);
+  const woken = (await q.evaluate(() => window.wakeUps)) - wakes;
+  if (woken > 0) throw new Error(`hidden, the page woke ${woken} times in 3 s`);
+  await setHidden(q, false);
+  await clickAt(q, kOk);
+  await until('the box to close', async () =>
+    region(await readScreen(q), kAboutRegion) === region(start, kAboutRegion));
+  await clickAt(q, kTile88);
+  await expectScreen(q, moved, 'the move after the tab came back');
+  await q.close();
+});
+
+// --- Bad conditions ---
+
+async function expectMessage(q, pattern, what) {
+  await until(what, async () => {
+    const shown = await q.locator('#status').isVisible();
+    return shown && pattern.test(await q.locator('#status').textContent());
+  });
+}
+
+test('without its module, or with a damaged one, the page says so', async () => {
+  const bodies = [
+    {what: 'missing', status: 404, contentType: 'text/plain', body: 'not found'},
+    {what: 'damaged', status: 200, contentType: 'application/wasm', body: Buffer.from('\0asm-no')},
+  ];
+  for (const b of bodies) {
+    const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
+    await q.route('**/pulvaneta.wasm', (route) =>
+      route.fulfill({status: b.status, contentType: b.contentType, body: b.body}));
+    await q.goto(pageUrl);
+    await expectMessage(q, /^Hru sa nepodarilo spustit/, `the message for a ${b.what} module`);
+    if (!(await q.locator('#again').isVisible())) throw new Error('no way to try again');
+    await q.close();
+  }
+});
+
+test('with audio blocked the game plays on without sound', async () => {
+  const blocked = () => {
+    AudioContext.prototype.resume = function () {
+      return Promise.reject(new DOMException('blocked', 'NotAllowedError'));
+    };
+  };
+  const q = await openPage(browser, {init: blocked});
+  await expectScreen(q, start, 'the start screen');
+  await clickAt(q, kTile88);
+  await expectScreen(q, moved, 'the move');
+  await q.close();
+  // A browser that refuses an audio output at all: the game asks, as without a card.
+  const refused = () => {
+    window.AudioContext = function () { throw new DOMException('refused', 'NotSupportedError'); };
+  };
+  const r = await openPage(browser, {init: refused});
+  await expectPanel(r, kPrompt, 'the prompt');
+  await r.close();
+});
+
+// --- At rest ---
+
+// Late in the run: a minute or so after its start, the browser loads its own
+// address-bar popup in the background, which would count as the page's rest.
+
+let idlePage;
+
+test('a move\'s click starts within 20 ms of the release, from a suspended audio output', async () => {
+  idlePage = await openPage(browser, {context: {...kDesktop, serviceWorkers: 'block'}});
+  const p = idlePage;
+  await expectScreen(p, start, 'the start screen');
+  // Whether or not the browser let it start without a gesture, it rests.
+  await untilAudioRests(p);
+  await clickAt(p, kTile88);
+  await until('the click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 1));
+  const first = await clickDelayMs(p);
+  // Once more after the output has rested.
+  await untilAudioRests(p);
+  await clickAt(p, kTile88Moved);
+  await until('the second click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 2));
+  const second = await clickDelayMs(p);
+  console.log(`  click after the release: ${first.toFixed(1)} ms (first gesture), ` +
+              `${second.toFixed(1)} ms (after a rest)`);
+  for (const delay of [first, second]) {
+    if (delay > kClickDelayLimitMs || delay < 0) throw new Error(`the click came ${delay.toFixed(1)} ms after`);
+  }
+});
+
+test('at rest in the main loop, the page costs next to nothing', async () => {
+  await untilAudioRests(idlePage);
+  await expectIdle(idlePage, 'main loop');
+});
+
+test('at rest with the pointer on a button, the page costs next to nothing', async () => {
+  await moveTo(idlePage, kAbout);
+  await sleep(500);
+  await expectIdle(idlePage, 'on a button');
+});
+
+test('at rest with the About box open, the page costs next to nothing', async () => {
+  await clickAt(idlePage, kAbout);
+  await until('the About box', async () =>
+    region(await readScreen(idlePage), kAboutRegion) !== region(start, kAboutRegion));
+  await moveTo(idlePage, kAway);
+  await untilAudioRests(idlePage);
+  // Chromium's own interface follows the tab's sound (its audio indicator)
+  // for a few seconds after the clip: the page rests only then.
+  await sleep(kAfterClipMs);
+  await expectIdle(idlePage, 'About box');
+});
+
+test('after the end the audio is closed and the page costs next to nothing', async () => {
+  await clickAt(idlePage, kOk);
+  // Off the OK button, whose loop reads no keys.
+  await moveTo(idlePage, kAway);
+  await idlePage.keyboard.press('Escape');
+  if ((await exitCode(idlePage)) !== 0) throw new Error('the game did not end');
+  await until('the audio to close', () => idlePage.evaluate(() => window.pulvaneta.audioState() === 'closed'));
+  await expectIdle(idlePage, 'after the end');
+  await idlePage.close();
+});
+
+// --- Offline and installed ---
+
+test('installed: the manifest, the icons and the service worker leave no installability error', async () => {
+  const q = installed.pages()[0];
+  await until('the service worker', () => q.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+  const cdp = await installed.newCDPSession(q);
+  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length > 0) {
+    throw new Error(installabilityErrors.map((e) => e.errorId).join(', '));
+  }
+  const kept = await q.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names[0]);
+    const wasm = await cache.match('pulvaneta.wasm');
+    return {names, wasmType: wasm && wasm.headers.get('content-type')};
+  });
+  const worker = fs.readFileSync(path.join(pageFolder, 'sw.js'), 'utf8');
+  const name = /const kCache = '(pulvaneta-[0-9a-f]{16})'/.exec(worker);
+  if (!name || kept.names.length !== 1 || kept.names[0] !== name[1]) {
+    throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${name && name[1]}`);
+  }
+  if (kept.wasmType !== 'application/wasm') throw new Error(`the module kept as ${kept.wasmType}`);
+});
+
+test('offline: a new tab after the server stopped shows the start screen and plays', async () => {
+  await appServer.stop();
+  const q = await installed.newPage();
+  watch(q, problems);
+  await q.goto(appServer.url);
+  await expectScreen(q, start, 'the start screen offline');
+  await clickAt(q, kTile88);
+  await expectScreen(q, moved, 'the move offline');
+  await q.close();
+});
+
+test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => {
+  const left = hiddenSince + kLongHiddenS * 1000 - Date.now();
+  if (left > 0) await sleep(left);
+  const woken = await hiddenPage.evaluate(() => window.wakeUps - window.wakeUpsWhenHidden);
+  if (woken > 0) throw new Error(`hidden, the page woke ${woken} times`);
+  const state = await hiddenPage.evaluate(() => window.pulvaneta.audioState());
+  if (state === 'running') throw new Error('the audio ran while hidden');
+  await setHidden(hiddenPage, false);
+  await clickAt(hiddenPage, kTile88Moved);
+  await until('the move back after the tab came back', async () =>
+    region(await readScreen(hiddenPage), kExtraCell) === region(start, kExtraCell));
+});
+
 test('no console error, no request outside 127.0.0.1', async () => {
   if (problems.length > 0) throw new Error(problems.join('; '));
 });
 
+// The installed browser: the page from a server of its own, its worker
+// installed; this first tab, after a move, hidden for the long test.
+async function setUpInstalled(profile) {
+  appServer = await serveFolder(path.resolve(pageFolder));
+  installed = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
+  hiddenPage = installed.pages()[0] || await installed.newPage();
+  watch(hiddenPage, problems);
+  await hiddenPage.addInitScript(countWakeUps);
+  await hiddenPage.goto(appServer.url);
+  await expectScreen(hiddenPage, start, 'the start screen of the installed page');
+  await clickAt(hiddenPage, kTile88);
+  await expectScreen(hiddenPage, moved, 'the move before the tab is hidden');
+  await setHidden(hiddenPage, true);
+  await hiddenPage.evaluate(() => { window.wakeUpsWhenHidden = window.wakeUps; });
+  hiddenSince = Date.now();
+}
+
 (async () => {
   let passed = 0;
   let failed = 0;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-profile-'));
   try {
-    browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
+    browser = await chromium.launch({executablePath: chromiumPath(), args: kChromiumArgs});
+    browserSession = await browser.newBrowserCDPSession();
+    await setUpInstalled(profile);
   } catch (e) {
     console.log('cannot start Chromium: ' + e.message);
     console.log(`0 passed, ${tests.length} failed`);
     process.exit(1);
   }
+  const began = Date.now();
+  // PAGE_TEST_ONLY: a pattern of the names of the tests to run.
+  const only = process.env.PAGE_TEST_ONLY ? new RegExp(process.env.PAGE_TEST_ONLY) : null;
   for (const {name, body} of tests) {
+    if (only && !only.test(name)) continue;
     try {
       await body();
       passed++;
@@ -551,6 +899,9 @@ test('no console error, no request outside 127.0.0.1', async () => {
     }
   }
   await browser.close();
-  console.log(`${passed} passed, ${failed} failed`);
+  await installed.close();
+  await appServer.stop();
+  fs.rmSync(profile, {recursive: true, force: true});
+  console.log(`${passed} passed, ${failed} failed (${((Date.now() - began) / 1000).toFixed(0)} s)`);
   process.exit(failed === 0 ? 0 : 1);
 })();

@@ -9,15 +9,7 @@ root=$PWD
 native=${NATIVE_BUILD:-build}
 web_out=build/web
 
-scripts/setup-deps page
-pinned=$(node -p "require('./tests/web/package.json').dependencies['playwright-core']")
-installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch (e) { '' }")
-if [ "$installed" != "$pinned" ]; then
-  # The one package, pinned to an exact version in package.json, has no
-  # dependencies of its own: no lock file needed.
-  (cd tests/web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
-fi
-
+tests/web/setup.sh
 scripts/web --build-only
 cmake --build "$native" --target pulvaneta_frames >/dev/null
 
@@ -46,4 +38,4 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-node tests/web/page_test.js "http://127.0.0.1:$port/" "$records"
+node tests/web/page_test.js "http://127.0.0.1:$port/" "$records" "$web_out"

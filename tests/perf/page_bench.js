@@ -1,0 +1,151 @@
+// The browser build's figures in headless Chromium, as a table of medians:
+// CPU at rest per Chromium process and the page's wake-ups in each loop of
+// the game, the time from the start of loading to the first frame, and what
+// a first visit transfers (uncompressed and gzip).
+// Usage: node page_bench.js PAGE_FOLDER [ROUNDS]
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {chromium} = require('playwright-core');
+const {serveFolder} = require('../web/serve');
+const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} =
+    require('../web/browser_figures');
+
+const [folderArgument, roundsArgument] = process.argv.slice(2);
+const folder = path.resolve(folderArgument);
+const rounds = Number(roundsArgument || 3);
+const kWindowS = 5;
+const kViewport = {width: 1400, height: 1100};
+const kRestS = 4;
+// After the About box's clip Chromium's own interface follows the tab's
+// sound for a few seconds.
+const kAfterClipS = 6;
+// Chromium loads its own address-bar popup in the background about half a
+// minute after it starts; the figures at rest begin after that.
+const kBrowserSettleS = 40;
+
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function pointAt(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  return {x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480};
+}
+
+async function click(page, x, y) {
+  const at = await pointAt(page, x, y);
+  await page.mouse.click(at.x, at.y, {delay: 100});
+}
+
+async function move(page, x, y) {
+  const at = await pointAt(page, x, y);
+  await page.mouse.move(at.x, at.y);
+}
+
+// One page through the loops of the game, measured at rest in each.
+async function restFigures(browser, cdp, url) {
+  const page = await browser.newPage({viewport: kViewport});
+  await page.addInitScript(countWakeUps);
+  await page.goto(url);
+  await page.waitForFunction(() => window.pulvaneta.blits > 0);
+  const loops = [
+    ['main loop', async () => click(page, 350, 430), kRestS],
+    ['on a button', async () => move(page, 495, 370), kRestS],
+    ['About box', async () => { await click(page, 495, 370); await move(page, 20, 470); },
+     kRestS + kAfterClipS],
+    ['after the end', async () => {
+      await click(page, 280, 290);
+      await move(page, 20, 470);
+      await page.keyboard.press('Escape');
+    }, kRestS],
+  ];
+  const figures = {};
+  for (const [name, step, restS] of loops) {
+    await step();
+    await sleep(restS * 1000);
+    figures[name] = [];
+    for (let i = 0; i < rounds; i++) figures[name].push(await idleFigures(cdp, page, kWindowS));
+  }
+  await page.close();
+  return figures;
+}
+
+// From the start of navigation to the first frame on the canvas, in a fresh
+// context each time (nothing cached, no service worker yet).
+async function firstFrameMs(browser, url) {
+  const times = [];
+  for (let i = 0; i < rounds + 2; i++) {
+    const page = await browser.newPage({viewport: kViewport});
+    await page.goto(url);
+    await page.waitForFunction(() => window.pulvaneta.firstFrameMs !== null);
+    times.push(await page.evaluate(() => window.pulvaneta.firstFrameMs));
+    await page.close();
+  }
+  return median(times);
+}
+
+// A first visit fetches every file the service worker keeps, and the worker.
+function transferSizes() {
+  const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+  const list = /const kFiles = \[([^\]]*)\]/.exec(worker)[1];
+  const files = list.split(',').map((f) => f.trim().replace(/'/g, '')).filter((f) => f !== './');
+  files.push('sw.js');
+  const sizes = files.map((file) => {
+    const bytes = fs.readFileSync(path.join(folder, file));
+    return {file, raw: bytes.length, gzip: zlib.gzipSync(bytes, {level: 9}).length};
+  });
+  return sizes;
+}
+
+function row(cells, widths) {
+  return cells.map((c, i) => String(c).padEnd(widths[i])).join('  ').trimEnd();
+}
+
+(async () => {
+  const server = await serveFolder(folder);
+  const browser = await chromium.launch({executablePath: chromiumPath(), args: kChromiumArgs});
+  const launched = Date.now();
+  const cdp = await browser.newBrowserCDPSession();
+  const loadMs = await firstFrameMs(browser, server.url);
+  await sleep(Math.max(0, launched + kBrowserSettleS * 1000 - Date.now()));
+  const rest = await restFigures(browser, cdp, server.url);
+  await browser.close();
+  await server.stop();
+
+  console.log(`The page in headless Chromium (medians of ${rounds} windows of ${kWindowS} s, % of a core)`);
+  const types = new Set();
+  for (const windows of Object.values(rest)) {
+    for (const w of windows) Object.keys(w.byType).forEach((t) => types.add(t));
+  }
+  const typeNames = [...types].sort();
+  const shortName = (t) => t.replace(/\.mojom\..*/, '');
+  const widths = [14, 6, 9].concat(typeNames.map((t) => Math.max(7, shortName(t).length)));
+  console.log(row(['at rest', 'all', 'wakes/s'].concat(typeNames.map(shortName)), widths));
+  for (const [name, windows] of Object.entries(rest)) {
+    const cells = [name, median(windows.map((w) => w.total)).toFixed(2),
+                   median(windows.map((w) => w.wakesPerSecond)).toFixed(2)];
+    for (const t of typeNames) cells.push(median(windows.map((w) => w.byType[t] || 0)).toFixed(2));
+    console.log(row(cells, widths));
+  }
+  console.log(`load to first frame: ${loadMs.toFixed(0)} ms (median of ${rounds + 2} fresh loads)`);
+  const sizes = transferSizes();
+  let raw = 0;
+  let gzip = 0;
+  for (const s of sizes) {
+    raw += s.raw;
+    gzip += s.gzip;
+  }
+  console.log(`first visit transfers: ${(raw / 1024).toFixed(1)} KiB, ${(gzip / 1024).toFixed(1)} KiB gzip`);
+  for (const s of sizes) {
+    console.log(`  ${s.file.padEnd(22)} ${(s.raw / 1024).toFixed(1).padStart(7)} KiB ` +
+                `${(s.gzip / 1024).toFixed(1).padStart(7)} KiB gzip`);
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
