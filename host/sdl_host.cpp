@@ -1,6 +1,7 @@
 #include "sdl_host.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,9 +33,28 @@ constexpr uint64_t kShutdownClipWaitUs = 1'000'000;
 // An open audio output wakes its thread for every buffer, sound or not. After
 // this long without a sound it is closed, and opened again for the next one.
 constexpr uint64_t kAudioRestAfterUs = 3'000'000;
-// The display connection is read at most this often by polls that do not
-// wait: each read is a system call, and polls come in bursts.
-constexpr uint64_t kPumpIntervalUs = 1'000;
+// The display connection is pumped at least this often even when nothing
+// says it has news: SDL keeps the screensaver away from inside its pump.
+constexpr uint64_t kPumpAtLeastEveryUs = 1'000'000;
+// Text mode's waits at least this long take a step of the window's
+// preparation; each step takes a few milliseconds.
+constexpr uint64_t kPrepareInWaitUs = 5'000;
+
+constexpr char kWindowTitle[] = "Pulvaneta";
+
+// The display gone (its X server ended) while the game runs: nothing of the
+// window can be shown or even closed any more. The game ends at once, with
+// the exit code of graphics that cannot run and a line saying why.
+constexpr int kDisplayLostExitCode = 1;
+
+[[noreturn]] void DisplayLost() {
+  TerminalRestore();
+  static const char kMessage[] = "pulvaneta: the connection to the display was lost\n";
+  ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  // No exit handlers: they would end SDL, which would talk to the display.
+  _exit(kDisplayLostExitCode);
+}
 
 uint64_t MonotonicNs() {
   timespec now{};
@@ -207,6 +227,9 @@ void SdlHost::TakeWindowEvent(const SDL_WindowEvent& window_event) {
 }
 
 void SdlHost::TakeSdlEvent(const SDL_Event& event) {
+  // What the events below do may ask the display for a reply, and Xlib
+  // keeps the events that come with it; a motion asks nothing.
+  if (event.type != SDL_MOUSEMOTION) display_unread_ = true;
   switch (event.type) {
     case SDL_MOUSEMOTION:
       QueuePointer(HostEventKind::PointerMoved, event.motion.x, event.motion.y, MouseButton::Left);
@@ -253,20 +276,20 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
   }
 }
 
-bool SdlHost::PumpWindowEvents() {
-  uint64_t now = NowUs();
-  bool pumped = now - last_pump_us_ >= kPumpIntervalUs;
-  if (pumped) {
-    SDL_PumpEvents();
-    last_pump_us_ = now;
-  }
+void SdlHost::TakeSdlQueue() {
   SDL_Event event;
   // Leave room: one SDL event gives at most a few of ours.
   while (queue_.Free() > SDL_TEXTINPUTEVENT_TEXT_SIZE &&
          SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     TakeSdlEvent(event);
   }
-  return pumped;
+}
+
+void SdlHost::PumpWindowEvents() {
+  SDL_PumpEvents();
+  last_pump_us_ = NowUs();
+  display_unread_ = false;
+  TakeSdlQueue();
 }
 
 void SdlHost::ReadTerminal(uint64_t timeout_us) {
@@ -309,80 +332,181 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (left > 0) RestAudioWhenSilent();
     // A wait long enough to pass the output's rest time wakes for it.
     uint64_t sleep_us = std::min(left, AudioRestWaitUs(now));
-    if (window_ != nullptr) {
-      bool pumped = PumpWindowEvents();
-      if (queue_.Count() > 0 || left == 0) continue;
-      if (display_fd_ >= 0) {
-        // Once everything the connection had is read (a pump just now), its
-        // socket tells when more comes; a signal wakes the wait as well.
-        if (!pumped) {
-          SDL_PumpEvents();
-          last_pump_us_ = NowUs();
-        }
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
-        WaitReadable(display_fd_, sleep_us);
-        last_pump_us_ = 0;  // the next look reads the connection
-        continue;
-      }
-      uint64_t slice = std::min(sleep_us, kWindowWaitSliceUs);
-      SDL_Event sdl_event;
-      if (WaitMs(slice) == 0) {
-        InterruptibleSleep(slice);
-      } else if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) {
-        TakeSdlEvent(sdl_event);
-      }
-    } else {
-      // Standard input is read only while no window is open: in graphics
+    if (window_ == nullptr) {
+      // Text mode's waits (the sound card's probes, the prompt) make the
+      // window ready meanwhile, so that graphics only have to show it.
+      if (sleep_us >= kPrepareInWaitUs && PrepareWindowStep()) continue;
+      // Standard input is read only while no window is shown: in graphics
       // mode the keys come from the window.
       ReadTerminal(sleep_us);
+      continue;
+    }
+    // SDL's pump, which reads the connection again and again, runs only when
+    // Xlib finds events there, and Xlib looks only when the socket had news
+    // or when SDL may have read from it since the last pump. Otherwise only
+    // what SDL holds is taken.
+    bool pump = now - last_pump_us_ >= kPumpAtLeastEveryUs;
+    if (display_unread_) {
+      display_unread_ = false;
+      pump = pump || X11EventsPending(x11_);
+    }
+    if (pump) {
+      PumpWindowEvents();
+    } else {
+      TakeSdlQueue();
+    }
+    if (queue_.Count() > 0 || left == 0) continue;
+    if (x11_.fd >= 0) {
+      // Everything SDL had is taken: the socket tells when more comes, and a
+      // signal wakes the wait as well.
+      if (WaitReadable(x11_.fd, sleep_us)) {
+        // News on the socket: SDL's pump reads it, without asking Xlib first.
+        PumpWindowEvents();
+      }
+      continue;
+    }
+    uint64_t slice = std::min(sleep_us, kWindowWaitSliceUs);
+    SDL_Event sdl_event;
+    if (WaitMs(slice) == 0) {
+      InterruptibleSleep(slice);
+    } else if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) {
+      last_pump_us_ = NowUs();
+      TakeSdlEvent(sdl_event);
     }
   }
 }
 
 // The window.
 
-bool SdlHost::OpenWindow() {
-  if (window_ != nullptr) return true;
-  if (!video_ready_) {
-    BlockSignalsInNewThreads(true);
-    int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    BlockSignalsInNewThreads(false);
-    if (failed != 0) return false;
-    // Without a display SDL falls back to drivers that show nothing; that is
-    // no graphics, unless asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool invisible = driver != nullptr &&
-                     (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !DriverNamedByUser(driver)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
-    // X11 (and the invisible drivers) take the window surface's pixels as
-    // they are; SDL would otherwise put a GL texture behind it, and a GL
-    // driver costs far more memory than the game. Drivers without such a
-    // surface (Wayland, KMS) keep SDL's way.
-    if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    video_ready_ = true;
+bool SdlHost::StartVideo() {
+  if (video_ready_) return true;
+  BlockSignalsInNewThreads(true);
+  int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  BlockSignalsInNewThreads(false);
+  if (failed != 0) return false;
+  // Without a display SDL falls back to drivers that show nothing; that is
+  // no graphics, unless asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver != nullptr &&
+                   (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !DriverNamedByUser(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
   }
+  // X11 (and the invisible drivers) take the window surface's pixels as
+  // they are; SDL would otherwise put a GL texture behind it, and a GL
+  // driver costs far more memory than the game. Drivers without such a
+  // surface (Wayland, KMS) keep SDL's way.
+  if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(DisplayLost);
+  video_ready_ = true;
+  return true;
+}
 
+SDL_Window* SdlHost::CreateGameWindow(bool hidden) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
   int scale = FittingScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow(
-      "Pulvaneta", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-      kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    video_ready_ = false;
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-  SetWindowIcon(window_);
-  display_fd_ = DisplayConnection(window_);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (hidden) flags |= SDL_WINDOW_HIDDEN;
+  // A hidden window gets its name when shown: until then nothing should find it.
+  SDL_Window* window = SDL_CreateWindow(
+      hidden ? "" : kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+      SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (window == nullptr) return nullptr;
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  SetWindowIcon(window);
   // The game draws its own cursor; the system's never shows over the window.
   SDL_ShowCursor(SDL_DISABLE);
+  return window;
+}
+
+bool SdlHost::PrepareWindowStep() {
+  switch (preparation_) {
+    case Preparation::NotStarted: {
+      // The sound card's first probe opens the audio output, a call into
+      // SDL; the video's set-up waits until that has been made.
+      if (!audio_tried_) return false;
+      preparation_ = Preparation::Done;
+      // Only X11 is tried here, asked for by DISPLAY: a hidden window there
+      // shows nothing, where another driver might take the screen. Any other
+      // case is left to graphics start, with SDL's whole choice of drivers.
+      const char* display = std::getenv("DISPLAY");
+      const char* wanted = std::getenv("SDL_VIDEODRIVER");
+      if (display == nullptr || *display == 0) return false;
+      bool chosen = wanted != nullptr && *wanted != 0;
+      if (chosen && strcasecmp(wanted, "x11") != 0) return false;
+      driver_hint_set_ = !chosen;
+      if (driver_hint_set_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      // SDL's video set-up takes longer than a probe's wait, all in one call,
+      // so it runs on a thread of its own while the probes wait: nothing
+      // calls SDL meanwhile, and the main thread joins it before it calls
+      // SDL again (FinishVideoStart), so that SDL is only ever used by one
+      // thread at a time, as X11 allows.
+      BlockSignalsInNewThreads(true);
+      video_starter_ = std::thread([this] {
+        StartVideo();
+        video_start_done_.store(true, std::memory_order_release);
+      });
+      BlockSignalsInNewThreads(false);
+      preparation_ = Preparation::StartingVideo;
+      return false;
+    }
+    case Preparation::StartingVideo:
+      if (!video_start_done_.load(std::memory_order_acquire)) return false;
+      FinishVideoStart();
+      return true;
+    case Preparation::VideoReady:
+      hidden_window_ = CreateGameWindow(true);
+      preparation_ = hidden_window_ != nullptr ? Preparation::WindowReady : Preparation::Done;
+      return true;
+    case Preparation::WindowReady: {
+      // The surface's memory, touched once now rather than when it is shown.
+      SDL_Surface* surface = SDL_GetWindowSurface(hidden_window_);
+      if (surface != nullptr) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      preparation_ = Preparation::Done;
+      return true;
+    }
+    case Preparation::Done:
+      return false;
+  }
+  return false;
+}
+
+void SdlHost::FinishVideoStart() {
+  if (!video_starter_.joinable()) return;
+  video_starter_.join();
+  if (video_ready_) {
+    preparation_ = Preparation::VideoReady;
+    return;
+  }
+  // Graphics start tries again with SDL's whole choice of drivers.
+  if (driver_hint_set_) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  preparation_ = Preparation::Done;
+}
+
+bool SdlHost::OpenWindow() {
+  if (window_ != nullptr) return true;
+  FinishVideoStart();
+  preparation_ = Preparation::Done;
+  if (hidden_window_ != nullptr) {
+    window_ = hidden_window_;
+    hidden_window_ = nullptr;
+    SDL_SetWindowTitle(window_, kWindowTitle);
+    SDL_ShowWindow(window_);
+  } else {
+    if (!StartVideo()) return false;
+    window_ = CreateGameWindow(false);
+    if (window_ == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      video_ready_ = false;
+      return false;
+    }
+  }
+  x11_ = WindowX11Link(window_);
+  display_unread_ = true;
   TerminalSetRaw(false);
 
   surface_ = nullptr;
@@ -403,7 +527,7 @@ void SdlHost::CloseWindow() {
   buttons_held_ = 0;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
-  display_fd_ = -1;
+  x11_ = X11Link{};
   surface_ = nullptr;
   framebuffer_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -479,6 +603,7 @@ void SdlHost::RepaintAll() {
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   SDL_UpdateWindowSurface(window_);
+  display_unread_ = true;
   repaint_all_ = false;
 }
 
@@ -496,33 +621,37 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
   if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // The frame's own areas, where the cursor was, and where it is.
-  SDL_Rect rects[platform::DirtyRegion::kMaxRects + 2];
-  int count = 0;
-  auto add = [&](ScreenRect area) {
-    int x = 0, y = 0, w = 0, h = 0;
-    if (ScaledRect(box_, target, area, x, y, w, h)) rects[count++] = SDL_Rect{x, y, w, h};
-  };
+  // Converted: the frame's own areas and where the cursor was, from the
+  // framebuffer, never from the window; the cursor is drawn again over
+  // whatever was painted, so that it stays on top. Sent to the display: all
+  // of it, where the cursor's old and new places overlap as one rectangle.
+  platform::DirtyRegion shown;
   ScreenRect old_cursor = drawn_cursor_.visible ? CursorRect(drawn_cursor_) : ScreenRect{};
   ScreenRect new_cursor = cursor.visible ? CursorRect(cursor) : ScreenRect{};
   bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
   for (int i = 0; i < dirty.count; ++i) {
     ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
-    add(dirty.rects[i]);
+    shown.Add(dirty.rects[i]);
   }
   if (!old_cursor.Empty() && cursor_changed) {
-    // The pixels under the old place, from the framebuffer, never from the window.
     ConvertRect(framebuffer, old_cursor, colors_, box_, target);
-    add(old_cursor);
+    shown.Add(old_cursor);
   }
-  // Drawn again over whatever was painted, so it stays on top.
-  if (!new_cursor.Empty() && (cursor_changed || count > 0)) {
+  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
     DrawCursor(cursor, colors_, box_, target);
-    add(new_cursor);
+    shown.Add(new_cursor);
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   drawn_cursor_ = cursor;
-  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  SDL_Rect rects[platform::DirtyRegion::kMaxRects];
+  int count = 0;
+  for (int i = 0; i < shown.count; ++i) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (ScaledRect(box_, target, shown.rects[i], x, y, w, h)) rects[count++] = SDL_Rect{x, y, w, h};
+  }
+  if (count == 0) return;
+  SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  display_unread_ = true;
 }
 
 // Sound.
@@ -533,6 +662,7 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 bool SdlHost::OpenAudio() {
+  FinishVideoStart();
   if (audio_tried_) return audio_available_;
   audio_tried_ = true;
   BlockSignalsInNewThreads(true);
@@ -575,6 +705,7 @@ uint64_t SdlHost::AudioRestWaitUs(uint64_t now_us) const {
 
 void SdlHost::RestAudioWhenSilent() {
   if (audio_device_ == 0 || NowUs() - last_sound_us_ < kAudioRestAfterUs) return;
+  FinishVideoStart();
   SDL_LockAudioDevice(audio_device_);
   bool silent = mixer_.Silent();
   SDL_UnlockAudioDevice(audio_device_);
@@ -590,6 +721,7 @@ bool SdlHost::AudioAwake() {
 }
 
 void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
+  FinishVideoStart();
   // A rested output is silent: stopping a tone there needs no waking.
   if (hz == 0 && audio_device_ == 0) return;
   if (!AudioAwake()) return;
@@ -599,6 +731,7 @@ void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
 }
 
 void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
+  FinishVideoStart();
   if (!AudioAwake()) return;
   SDL_LockAudioDevice(audio_device_);
   mixer_.StartSamples(samples, count, rate_hz);
@@ -606,6 +739,7 @@ void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) 
 }
 
 bool SdlHost::SamplesPlaying() {
+  FinishVideoStart();
   if (audio_device_ == 0) return false;
   SDL_LockAudioDevice(audio_device_);
   bool playing = mixer_.SamplesPlaying();
@@ -618,6 +752,7 @@ bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
 }
 
 void SdlHost::Shutdown(int /*exit_code*/) {
+  FinishVideoStart();
   if (audio_device_ != 0) {
     // The quit clip is heard to its end, but a stuck device keeps nobody.
     uint64_t deadline = NowUs() + kShutdownClipWaitUs;
@@ -627,11 +762,11 @@ void SdlHost::Shutdown(int /*exit_code*/) {
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
-  if (window_ != nullptr) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    display_fd_ = -1;
+  for (SDL_Window** window : {&window_, &hidden_window_}) {
+    if (*window != nullptr) SDL_DestroyWindow(*window);
+    *window = nullptr;
   }
+  x11_ = X11Link{};
   SDL_Quit();
   video_ready_ = false;
   TerminalRestore();

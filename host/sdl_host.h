@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "host_common/audio_mix.h"
 #include "host_common/frame_convert.h"
 #include "platform/host.h"
+#include "x11_connection.h"
 
 namespace host {
 
@@ -39,8 +42,20 @@ class SdlHost final : public platform::Host {
   void Queue(const platform::HostEvent& event) { queue_.Push(event); }
   void DropWindowEvents();
 
-  // Takes the window's events into our queue; true if it read the connection.
-  bool PumpWindowEvents();
+  // Reads the display connection and takes the window's events into our queue.
+  void PumpWindowEvents();
+  // Takes what SDL has queued already, without reading the connection.
+  void TakeSdlQueue();
+  // One step of making the window ready while text mode waits; false when
+  // there is nothing (more) to do.
+  bool PrepareWindowStep();
+  // SDL's video subsystem, as graphics need it; false when there is no display.
+  bool StartVideo();
+  // Joins the thread that ran StartVideo, if one did, before SDL is called.
+  void FinishVideoStart();
+  // The game's window at its size, hidden or shown, with the system's cursor
+  // off; nullptr when it cannot be made.
+  SDL_Window* CreateGameWindow(bool hidden);
   bool OpenAudioDevice();
   // How long a wait may sleep before the open output is due to rest.
   uint64_t AudioRestWaitUs(uint64_t now_us) const;
@@ -73,7 +88,14 @@ class SdlHost final : public platform::Host {
   bool terminal_ended_ = false;
 
   bool video_ready_ = false;
-  SDL_Window* window_ = nullptr;
+  // Made ready in text mode's waits, in this order, then shown by OpenWindow.
+  enum class Preparation : uint8_t { NotStarted, StartingVideo, VideoReady, WindowReady, Done };
+  Preparation preparation_ = Preparation::NotStarted;
+  std::thread video_starter_;  // StartVideo, while the probes wait
+  std::atomic<bool> video_start_done_{false};
+  bool driver_hint_set_ = false;  // SDL_HINT_VIDEODRIVER set to X11 for it
+  SDL_Window* hidden_window_ = nullptr;
+  SDL_Window* window_ = nullptr;  // shown: graphics mode
   SDL_Surface* surface_ = nullptr;
   int surface_width_ = 0;
   int surface_height_ = 0;
@@ -98,7 +120,11 @@ class SdlHost final : public platform::Host {
   AudioMixer mixer_;
 
   uint64_t last_pump_us_ = 0;
-  int display_fd_ = -1;  // the X connection's socket, or -1
+  X11Link x11_;  // the window's X connection, empty under other drivers
+  // SDL may hold events that the socket no longer shows: it has read from the
+  // connection since the last pump (a present waits for a reply), or the
+  // socket said there is more.
+  bool display_unread_ = true;
 };
 
 }  // namespace host

@@ -21,6 +21,9 @@ termios original_settings{};
 // Raw mode is wanted now: after a stop (Ctrl-Z) and continue it is set again.
 volatile sig_atomic_t raw_wanted = 0;
 volatile sig_atomic_t raw_active = 0;
+// Raw mode on a terminal that is not our controlling one (under setsid, a
+// supervisor): its interrupt key would signal nobody, so it comes as a byte.
+volatile sig_atomic_t interrupt_key_as_byte = 0;
 // Lock-free, so that a handler on any thread may count.
 std::atomic<int> interrupts{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -28,29 +31,57 @@ static_assert(std::atomic<int>::is_always_lock_free);
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 
-termios RawSettings() {
+termios RawSettings(bool controlling) {
   termios raw = original_settings;
   // Keys one by one, no echo, nothing taken by the line editor or flow
   // control; Ctrl-C still raises SIGINT, output is processed as before.
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON));
+  // Without a controlling terminal the kernel would swallow Ctrl-C, raising
+  // nothing for us; it is read as a byte and taken as the interrupt.
+  if (!controlling) raw.c_lflag &= static_cast<tcflag_t>(~ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
-// Async-signal-safe: only tcsetattr and plain stores.
+// Async-signal-safe: only terminal calls and plain stores.
 void ApplyRaw() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  // No controlling terminal, or not this one: nobody can stop us for
+  // touching it, and nobody else reads it as our job.
+  bool controlling = foreground >= 0 || errno != ENOTTY;
   // From the background it would stop us (SIGTTOU) and take the shell's keys.
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
-  termios raw = RawSettings();
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_active = 1;
+  if (controlling && foreground != getpgrp()) return;
+  termios raw = RawSettings(controlling);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    interrupt_key_as_byte = controlling ? 0 : 1;
+    raw_active = 1;
+  }
 }
 
 void ApplyOriginal() {
   if (!input_is_terminal || !raw_active) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &original_settings);
   raw_active = 0;
+  interrupt_key_as_byte = 0;
+}
+
+// Takes the interrupt key out of bytes read with signals off, counting each
+// as an interrupt; gives how many bytes are left.
+size_t TakeInterruptKeys(uint8_t* bytes, size_t count) {
+  if (!interrupt_key_as_byte) return count;
+  const cc_t interrupt_key = original_settings.c_cc[VINTR];
+  if (interrupt_key == _POSIX_VDISABLE) return count;
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] == interrupt_key) {
+      interrupts.fetch_add(1);
+    } else {
+      bytes[kept++] = bytes[i];
+    }
+  }
+  return kept;
 }
 
 void Wake() {
@@ -221,8 +252,9 @@ TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* b
   if (input_events & (POLLIN | POLLHUP | POLLERR)) {
     ssize_t n = read(STDIN_FILENO, buffer, capacity);
     if (n > 0) {
-      got = static_cast<size_t>(n);
-      return TerminalWaitResult::Bytes;
+      got = TakeInterruptKeys(buffer, static_cast<size_t>(n));
+      if (got > 0) return TerminalWaitResult::Bytes;
+      return TerminalWaitResult::Interrupt;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return TerminalWaitResult::Timeout;
     return TerminalWaitResult::End;
@@ -235,9 +267,10 @@ void InterruptibleSleep(uint64_t timeout_us) {
   SleepUntilReadable(-1, timeout_us);
 }
 
-void WaitReadable(int fd, uint64_t timeout_us) {
-  if (InterruptPending()) return;
-  SleepUntilReadable(fd, timeout_us);
+bool WaitReadable(int fd, uint64_t timeout_us) {
+  if (InterruptPending()) return false;
+  // A hang-up or an error is news to read as well: the read tells what it is.
+  return (SleepUntilReadable(fd, timeout_us) & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool StdoutIsTerminal() {

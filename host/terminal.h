@@ -37,8 +37,9 @@ TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* b
 
 // Sleeps up to timeout_us, waking early on an interrupt.
 void InterruptibleSleep(uint64_t timeout_us);
-// Waits until fd is readable, a signal came, or timeout_us passed.
-void WaitReadable(int fd, uint64_t timeout_us);
+// Waits until fd is readable, a signal came, or timeout_us passed; true when
+// fd has something to read (or a hang-up or error to find).
+bool WaitReadable(int fd, uint64_t timeout_us);
 
 bool StdoutIsTerminal();
 

@@ -1,20 +1,73 @@
 #include "x11_connection.h"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 namespace host {
+namespace {
 
-int DisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib as SDL loaded it: the game does not link it, so that starting costs
+// nothing more where there is no X11.
+using PendingFunction = int (*)(Display*);
+using IOErrorHandler = int (*)(Display*);
+using SetIOErrorHandlerFunction = IOErrorHandler (*)(IOErrorHandler);
+
+// A function of the Xlib that SDL has loaded, or nullptr.
+template <class Function>
+Function XlibFunction(const char* name) {
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return nullptr;
+  // The reference taken keeps the library loaded, as SDL does while its video runs.
+  return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+void (*connection_lost)() = nullptr;
+
+int OnIOError(Display*) {
+  connection_lost();
+  return 0;  // not reached: Xlib would end the process here
+}
+#endif
+
+}  // namespace
+
+X11Link WindowX11Link(SDL_Window* window) {
+  X11Link link;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return ConnectionNumber(info.info.x11.display);
+    link.fd = ConnectionNumber(info.info.x11.display);
+    link.display = info.info.x11.display;
   }
 #else
   (void)window;
 #endif
-  return -1;
+  return link;
+}
+
+bool X11EventsPending(const X11Link& link) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const PendingFunction pending = XlibFunction<PendingFunction>("XPending");
+  // Without Xlib's own test, SDL's pump must look.
+  if (link.display == nullptr || pending == nullptr) return true;
+  return pending(static_cast<Display*>(link.display)) > 0;
+#else
+  (void)link;
+  return true;
+#endif
+}
+
+void X11OnConnectionLost(void (*on_lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  auto set_handler = XlibFunction<SetIOErrorHandlerFunction>("XSetIOErrorHandler");
+  if (set_handler == nullptr) return;
+  connection_lost = on_lost;
+  set_handler(OnIOError);
+#else
+  (void)on_lost;
+#endif
 }
 
 }  // namespace host

@@ -10,7 +10,7 @@ PTY_RUNS=0
 
 # Starts the game on a new terminal: STDOUT is terminal (default), closed, or
 # a file. Sets GAME_PID, PTY_STATE; extra arguments are the command (default
-# ./pulvaneta, in GAME_DIR).
+# ./pulvaneta, in GAME_DIR). PTY_OPTIONS: more options of pty_run.py.
 pty_start() {
   local stdout=${1:-terminal}
   shift || true
@@ -18,7 +18,7 @@ pty_start() {
   PTY_RUNS=$((PTY_RUNS + 1))
   PTY_STATE=$E2E_TMP/pty.$PTY_RUNS
   mkdir -p "$PTY_STATE"
-  (cd "$GAME_DIR" && exec python3 "$E2E_DIR/pty_run.py" "$PTY_STATE" --stdout "$stdout" -- "$@") &
+  (cd "$GAME_DIR" && exec python3 "$E2E_DIR/pty_run.py" "$PTY_STATE" --stdout "$stdout" ${PTY_OPTIONS:-} -- "$@") &
   # lib.sh stops it at the end, whatever happens.
   READER_PID=$!
   local _
@@ -92,4 +92,28 @@ cpu_share_over() {
   sleep "$seconds"
   after=$(cpu_ns)
   echo $(((after - before) / (seconds * 100000)))
+}
+
+# Waits up to SECONDS (default 10) until the transcript holds the bytes of
+# printf FORMAT.
+pty_wait_for_output() {
+  local format=$1 seconds=${2:-10} wanted _
+  # shellcheck disable=SC2059
+  wanted=$(printf "$format")
+  for _ in $(seq $((seconds * 20))); do
+    grep -qF -- "$wanted" "$PTY_STATE/transcript" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  e2e_fail "the terminal did not show \"$format\" within $seconds s: $(cat -v "$PTY_STATE/transcript")"
+}
+
+# Waits up to SECONDS (default 10) until the game's terminal is in MODES
+# (raw or cooked, as pty_modes_now tells them).
+pty_wait_for_modes() {
+  local wanted=$1 seconds=${2:-10} _
+  for _ in $(seq $((seconds * 20))); do
+    [ "$(pty_modes_now)" = "$wanted" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the terminal was not $wanted within $seconds s"
 }

@@ -3,7 +3,11 @@
 shell would start it in the foreground, and tells afterwards whether the
 terminal's modes are as they were before it started.
 
-  pty_run.py STATE_DIR [--stdout terminal|closed|FILE] -- COMMAND...
+  pty_run.py STATE_DIR [--stdout terminal|closed|FILE] [--no-controlling] -- COMMAND...
+
+With --no-controlling the command runs in a session of its own without a
+controlling terminal, as under setsid(1) or a supervisor: the terminal is only
+its standard input and output.
 
 Standard input and standard error are the terminal; standard output is the
 terminal (default), closed, or FILE. In STATE_DIR:
@@ -40,6 +44,8 @@ def main(arguments):
     split = arguments.index("--")
     options, command = arguments[1:split], arguments[split + 1:]
     stdout = "terminal"
+    controlling = "--no-controlling" not in options
+    options = [option for option in options if option != "--no-controlling"]
     if len(options) == 2 and options[0] == "--stdout":
         stdout = options[1]
 
@@ -56,7 +62,8 @@ def main(arguments):
         os.close(master)
         os.close(typed)
         os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        if controlling:
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
         os.dup2(slave, 0)
         os.dup2(slave, 2)
         if stdout == "terminal":

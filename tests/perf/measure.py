@@ -2,14 +2,16 @@
 """Measures the real game in a private X server (Xvfb) and prints one table of
 medians, together with the medians of a Google Benchmark JSON report.
 
-  measure.py GAME_DIR [--bench-json FILE] [--runs N] [--seconds S]
+  measure.py GAME_DIR [--bench-json FILE] [--runs N] [--seconds S] [--json-out FILE]
 
 What it measures, each with the limit it is held to:
-  - exec to window mapped (median of N starts) and to the first frame shown;
+  - exec to window mapped (median of N starts) and to the first frame shown,
+    and exec to window mapped for the first start on a fresh X server;
   - CPU with the pointer still for S seconds: in the main loop, with a push
     button highlighted, with the About box open, and while a release is
     awaited (the left button held on a tile);
-  - CPU while the pointer moves for S seconds over the board and the buttons;
+  - CPU while the pointer moves for S seconds over the board and the buttons,
+    at 100 and at 300 moves a second;
   - release to the move shown in the window, and the CPU of one move;
   - peak resident memory.
 CPU is the time all threads of the game spent on a processor
@@ -17,6 +19,7 @@ CPU is the time all threads of the game spent on a processor
 Everything is measured twice: with a sound output (SDL's dummy audio driver,
 whose thread wakes as a real device's does), and without one (the start-up
 prompt answered P through a pipe: PC-speaker mode with no audio thread).
+With --json-out the figures are also written to FILE, for scripts/bench.
 Exit status: 0 when every limit is kept, 1 when one is not, 2 on a failure.
 """
 
@@ -48,7 +51,9 @@ OK_BUTTON = (280, 290)
 # back and forth between these two cells.
 EXTRA_CELL = (330, 410)
 HOLE_CELL = (290, 410)
-POINTER_RATE_HZ = 125  # a common mouse's report rate
+# Pointer moves a second, a slow mouse's report rate and a fast one's, with
+# the CPU share each is held to.
+POINTER_RATE_LIMITS = {100: 0.7, 300: 1.4}
 
 
 class Failure(Exception):
@@ -220,15 +225,15 @@ class Game:
             self.process.stdin.close()
 
 
-def share_of_core(game, seconds, during=None):
+def share_of_core(game, seconds, during=None, rate_hz=None):
     """CPU share of one core, in percent, over seconds, of the whole game and
-    of its audio thread; during(t) is called every step with the time
-    elapsed, for input while it is measured."""
+    of its audio thread; during(t) is called rate_hz times a second with the
+    time elapsed, for input while it is measured."""
     start_cpu, start = cpu_ns(game.pid), time.monotonic()
     if during is None:
         time.sleep(seconds)
     else:
-        step = 1.0 / POINTER_RATE_HZ
+        step = 1.0 / rate_hz
         next_at = start
         while True:
             elapsed = time.monotonic() - start
@@ -270,8 +275,10 @@ def measure_starts(game_dir, display, runs, output, sound):
 
 
 def measure_play(game_dir, display, seconds, output, sound):
+    display.move_pointer(5, 1020)
     results = {}
     game = Game(game_dir, display, output, sound)
+    results["first_mapped"] = (game.mapped_ns - game.started_ns) / 1e6
     try:
         settle = 1.0
         game.move(ON_A_TILE)
@@ -298,9 +305,11 @@ def measure_play(game_dir, display, seconds, output, sound):
         game.display.button(False)
         time.sleep(settle)
 
-        results["moving"] = share_of_core(game, seconds, lambda t: game.move(sweep(t)))[0]
-        game.move(ON_A_TILE)
-        time.sleep(settle)
+        for rate in POINTER_RATE_LIMITS:
+            results[f"moving_{rate}"] = share_of_core(game, seconds,
+                                                      lambda t: game.move(sweep(t)), rate)[0]
+            game.move(ON_A_TILE)
+            time.sleep(settle)
 
         latencies = []
         moves = 20
@@ -374,16 +383,24 @@ def main():
     parser.add_argument("--bench-json")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--json-out")
     options = parser.parse_args()
     game_dir = os.path.abspath(options.game_dir)
 
-    xvfb = Xvfb()
     display = None
     output = tempfile.TemporaryFile()
     results = []
+    xvfb = Xvfb()
     try:
         display = xtool.Display()
         for sound in (True, False):
+            if sound is False:
+                # A fresh X server for each kind of run: its first start is one figure.
+                display.close()
+                display = None
+                xvfb.stop()
+                xvfb = Xvfb()
+                display = xtool.Display()
             result = measure_play(game_dir, display, options.seconds, output, sound)
             result["mapped"], result["shown"] = measure_starts(game_dir, display, options.runs,
                                                                output, sound)
@@ -398,20 +415,28 @@ def main():
 
     still = f"CPU, pointer still {options.seconds:g} s:"
     measured = [
-        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", 150),
+        ("exec to window mapped, first start on a fresh X server", "first_mapped", "ms", None),
+        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", 75),
         (f"exec to first frame shown (median of {options.runs})", "shown", "ms", None),
         (f"{still} main loop", "idle_main", "% core", 0.2),
         ("  of which SDL's audio thread", "idle_audio", "% core", None),
         (f"{still} button highlighted", "idle_button", "% core", 0.2),
         (f"{still} About box open", "idle_about", "% core", 0.2),
         (f"{still} release awaited", "idle_held", "% core", 0.2),
-        (f"CPU, pointer moving {options.seconds:g} s at {POINTER_RATE_HZ} Hz", "moving", "% core",
-         2),
+        *((f"CPU, pointer moving {options.seconds:g} s at {rate} Hz", f"moving_{rate}", "% core",
+           limit) for rate, limit in POINTER_RATE_LIMITS.items()),
         ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
         ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
         ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None),
-        ("peak resident memory", "peak_rss", "MiB", 30),
+        # The window is at scale 2 here: its surface, shared with the X server,
+        # takes 4.7 MiB of it (1.2 MiB at scale 1, where the game stays under 12).
+        ("peak resident memory, window at scale 2", "peak_rss", "MiB", 16),
     ]
+    if options.json_out:
+        with open(options.json_out, "w") as out:
+            json.dump({"seconds": options.seconds, "runs": options.runs,
+                       "rows": [[name, key, unit, limit] for name, key, unit, limit in measured],
+                       "results": results}, out)
     rows = [("measure", "sound output", "none", "unit", "limit", "")]
     all_kept = True
     for name, key, unit, limit in measured:

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# What the host around the game can do wrong: the X server going away in the
+# middle of a game (the game ends at once with exit code 1 and one line on
+# standard error, no core, its terminal left as it was), DISPLAY naming a
+# server that does not exist (the graphics error, exit code 1),
+# XDG_RUNTIME_DIR and HOME unset (the game plays as ever), and no file
+# handle left for the game's files (the run-time error report for too many
+# open files, 4; at any limit never a crash or a hang).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/pty_lib.sh"
+e2e_init "$@"
+export SDL_AUDIODRIVER=dummy
+display_lost='pulvaneta: the connection to the display was lost'
+
+# The X server killed while the game waits in its main loop, on a terminal.
+e2e_start_xvfb
+xdotool mousemove 5 1020
+pty_start
+e2e_find_window
+e2e_expect start
+e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+kill -KILL "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+XVFB_PID=
+# What a killed server leaves behind.
+rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
+pty_wait 5
+[ "$GAME_RC" = 1 ] || e2e_fail "the X server gone: exit code $GAME_RC, not 1"
+grep -qF "$display_lost" "$PTY_STATE/transcript" ||
+  e2e_fail "the X server gone: no line saying so: $(cat -v "$PTY_STATE/transcript")"
+[ "$(grep -c . <(grep -a "pulvaneta:" "$PTY_STATE/transcript"))" = 1 ] ||
+  e2e_fail "the X server gone: more than one line of its own"
+pty_modes_restored "the X server gone"
+
+# The same through pipes, with the game in the About box: standard output
+# holds the program's bytes only, standard error the one line.
+e2e_start_xvfb
+xdotool mousemove 5 1020
+e2e_start_game
+e2e_find_window
+e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+xdotool mousemove --window "$WINDOW" 991 741 click 1
+kill -TERM "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+XVFB_PID=
+e2e_wait_game 5
+[ "$GAME_RC" = 1 ] || e2e_fail "the X server ended: exit code $GAME_RC, not 1"
+[ "$(cat "$E2E_TMP/stderr")" = "$display_lost" ] ||
+  e2e_fail "the X server ended: standard error: $(cat "$E2E_TMP/stderr")"
+e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/start.console" "the X server ended: standard output"
+
+# A display that does not exist: a number no server has (Xvfb's own, once it
+# has ended), as seen by SDL's choice of drivers and by X11 named.
+e2e_start_xvfb
+unused_display=$DISPLAY
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+XVFB_PID=
+graphics_error='BGI Error: Graphics not initialized (use InitGraph)\r\n'
+for driver in "" x11; do
+  SDL_VIDEODRIVER=$driver DISPLAY=$unused_display e2e_start_game
+  e2e_wait_game 10
+  [ "$GAME_RC" = 1 ] || e2e_fail "no such display (driver '$driver'): exit code $GAME_RC, not 1"
+  e2e_ends_with "$E2E_TMP/stdout" "$graphics_error" "no such display (driver '$driver')"
+done
+
+# XDG_RUNTIME_DIR and HOME unset: a whole game, quit by Escape.
+e2e_start_xvfb
+xdotool mousemove 5 1020
+e2e_expect quit escape
+saved_home=${HOME-} saved_runtime=${XDG_RUNTIME_DIR-}
+unset XDG_RUNTIME_DIR HOME
+e2e_start_game
+export HOME=$saved_home
+[ -z "$saved_runtime" ] || export XDG_RUNTIME_DIR=$saved_runtime
+e2e_find_window
+tr '\0' '\n' <"/proc/$GAME_PID/environ" | grep -qE '^(HOME|XDG_RUNTIME_DIR)=' &&
+  e2e_fail "the game was started with HOME or XDG_RUNTIME_DIR"
+e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+e2e_keys Escape
+e2e_expect_quit_end "Escape without XDG_RUNTIME_DIR and HOME"
+
+# No file handle left in the middle of a game: the limit lowered to the
+# handles the game holds, then the About box opened, which reads the clip.
+command -v prlimit >/dev/null || e2e_fail "prlimit is missing (package util-linux)"
+xdotool mousemove 5 1020
+e2e_start_game
+e2e_find_window
+e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+lowest_free=0
+while [ -e "/proc/$GAME_PID/fd/$lowest_free" ]; do lowest_free=$((lowest_free + 1)); done
+prlimit --pid "$GAME_PID" --nofile="$lowest_free:$lowest_free"
+xdotool mousemove --window "$WINDOW" 991 741 click 1
+e2e_wait_game 10
+[ "$GAME_RC" = 4 ] || e2e_fail "no file handle left: exit code $GAME_RC, not 4"
+e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "no file handle left"
+
+# Limits on open files from the lowest up to one that lets the game play:
+# each run ends by itself or plays, never crashes or hangs. Below some limit
+# the system cannot even load the executable's libraries, and a little
+# above, the connection to the display cannot be made (the graphics error)
+# or the knock clip cannot be opened (the report for too many open files).
+for limit in $(seq 4 16); do
+  xdotool mousemove 5 1020
+  rm -f "$E2E_TMP/stdout.pipe"
+  mkfifo "$E2E_TMP/stdout.pipe"
+  cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
+  READER_PID=$!
+  (cd "$GAME_DIR" && ulimit -n "$limit" && exec ./pulvaneta) </dev/null \
+    >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
+  GAME_PID=$!
+  # It either ends at start-up or opens its window; then Escape ends it.
+  WINDOW=
+  for _ in $(seq 100); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    WINDOW=$(xdotool search --name '^Pulvaneta$' 2>/dev/null | head -1) || true
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+  done
+  if kill -0 "$GAME_PID" 2>/dev/null; then
+    [ -n "$WINDOW" ] || e2e_fail "$limit open files: neither ended nor opened its window"
+    e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+    e2e_keys Escape
+  fi
+  e2e_wait_game 10
+  case $GAME_RC in
+    4) e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "$limit open files" ;;
+    0 | 1) ;;  # played, or could not reach the display: the graphics error
+    127) grep -q "error while loading shared libraries" "$E2E_TMP/stderr" ||
+      e2e_fail "$limit open files: exit code 127: $(cat "$E2E_TMP/stderr")" ;;
+    *) e2e_fail "$limit open files: exit code $GAME_RC: $(cat "$E2E_TMP/stderr")" ;;
+  esac
+  [ "$GAME_RC" = 0 ] && break
+done
+[ "$GAME_RC" = 0 ] || e2e_fail "16 open files are not enough to play"
+echo "PASS"

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Prints the figures of two trees side by side, as scripts/bench measures
+them: for each figure the median over the runs of measure.py before and
+after, with the spread (lowest to highest) beside each, and the limit the
+figure is held to.
+
+  compare.py [--before FILE]... --after FILE... [--bench-before FILE] [--bench-after FILE]
+
+FILEs are measure.py's --json-out files, one per run and option; the bench files are
+Google Benchmark JSON reports. Exit status: 0 when every "after" median
+keeps its limit, 1 when one does not.
+"""
+
+import argparse
+import json
+import statistics
+import sys
+
+from measure import benchmark_rows, number, print_table
+
+KINDS = ("sound output", "none")
+
+
+def load(paths):
+    """The rows of the first report, and every run's results."""
+    reports = []
+    for path in paths:
+        with open(path) as report:
+            reports.append(json.load(report))
+    return reports[0]["rows"], [report["results"] for report in reports]
+
+
+def figure(runs, kind, key):
+    """Median and spread of one figure over the runs, as text."""
+    values = [run[kind][key] for run in runs]
+    median = statistics.median(values)
+    if len(values) == 1:
+        return median, number(median)
+    return median, f"{number(median)} ({number(min(values))}-{number(max(values))})"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--before", action="append", default=[])
+    parser.add_argument("--after", action="append", required=True)
+    parser.add_argument("--bench-before")
+    parser.add_argument("--bench-after")
+    options = parser.parse_args()
+
+    rows, after = load(options.after)
+    before = load(options.before)[1] if options.before else []
+    header = ["measure"]
+    for kind in range(len(KINDS)):
+        if before:
+            header.append(f"{KINDS[kind]}: before")
+        header.append(f"{KINDS[kind]}: after" if before else KINDS[kind])
+    table = [tuple(header + ["unit", "limit", ""])]
+    all_kept = True
+    for name, key, unit, limit in rows:
+        cells = [name]
+        kept = True
+        for kind in range(len(KINDS)):
+            if before:
+                cells.append(figure(before, kind, key)[1])
+            median, text = figure(after, kind, key)
+            cells.append(text)
+            kept = kept and (limit is None or median <= limit)
+        all_kept = all_kept and kept
+        cells += [unit, "" if limit is None else f"{limit:.3g}", "" if kept else "OVER"]
+        table.append(tuple(cells))
+    if options.bench_after:
+        old = dict((name, value) for name, value, _ in benchmark_rows(options.bench_before)) \
+            if options.bench_before else {}
+        for name, value, unit in benchmark_rows(options.bench_after):
+            cells = [f"benchmark {name}"]
+            if before:
+                cells.append(number(old[name]) if name in old else "")
+            cells.append(number(value))
+            cells += [""] * (len(header) - len(cells)) + [unit, "", ""]
+            table.append(tuple(cells))
+    print_table(table)
+    return 0 if all_kept else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
