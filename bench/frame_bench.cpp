@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/frame_convert.h"
+#include "host_common/frame_convert.h"
 
 namespace {
 

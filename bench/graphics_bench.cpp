@@ -10,6 +10,7 @@
 #include "board/tiles.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/raster.h"
 #include "tests/scripted_host.h"
 
@@ -20,10 +21,7 @@ struct GraphicsUp {
   testing_host::ScriptedHost host;
   GraphicsUp() {
     if (chdir(GAME_DIR) != 0) std::abort();
-    platform::SetHost(&host);
-    platform::ResetMachine();
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
+    testing_host::PowerOnWithGraphics(host);
   }
   ~GraphicsUp() { platform::ResetMachine(); }
 };

@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "shell/side_panel.h"
 #include "tests/scripted_host.h"
 
@@ -58,13 +59,8 @@ class TimingHost : public ScriptedHost {
 // reset and its cursor shown.
 void StartPlay(ScriptedHost& host) {
   if (chdir(GAME_DIR) != 0) return;
-  platform::ResetMachine();
-  testing_host::ZeroProgramState();
   host.idle_limit_us = UINT64_MAX / 2;
-  platform::SetHost(&host);
-  int16_t driver = Detect;
-  int16_t mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   SetFillStyle(EmptyFill, 0);
   Bar(1, 1, GetMaxX(), GetMaxY());
   LayOutBoard();
@@ -87,7 +83,7 @@ void BM_ReleaseToPresentedMove(benchmark::State& state) {
   TimingHost host;
   StartPlay(host);
   for (auto _ : state) {
-    CellPos cell = Board.TilePos[88];
+    ScreenPoint cell = Board.TilePos[88];
     // A frame interval after the last move, so that its frame is due at once.
     uint64_t t_ms = host.now_us / 1000 + 20;
     host.Press(t_ms, static_cast<int16_t>(cell.x + 20), static_cast<int16_t>(cell.y + 20));

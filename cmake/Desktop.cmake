@@ -37,6 +37,8 @@ add_custom_command(OUTPUT ${DESKTOP_DIR}/window_icon_pixels.cpp
   DEPENDS embed_icon ${WINDOW_ICON_PNG}
   COMMENT "Window icon")
 target_sources(pulvaneta PRIVATE host/window_icon.cpp ${DESKTOP_DIR}/window_icon_pixels.cpp)
+# The generated pixels include the host's own header.
+target_include_directories(pulvaneta PRIVATE ${CMAKE_SOURCE_DIR}/host)
 target_compile_definitions(pulvaneta PRIVATE
   PULVANETA_VERSION="${PROJECT_VERSION}" PULVANETA_WINDOW_CLASS="${WINDOW_CLASS}"
   PULVANETA_APP_ID="${APP_ID}")

@@ -26,4 +26,3 @@ add_custom_command(OUTPUT ${GAME_DIR}/HERSHEY-FONTS.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/HERSHEY-FONTS.txt ${GAME_DIR}/HERSHEY-FONTS.txt
   DEPENDS ${CMAKE_SOURCE_DIR}/data/HERSHEY-FONTS.txt)
 add_custom_target(game_fonts ALL DEPENDS ${GAME_FONT_FILES} ${GAME_DIR}/HERSHEY-FONTS.txt)
-add_dependencies(pulvaneta game_fonts)

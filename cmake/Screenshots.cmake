@@ -3,7 +3,7 @@
 # shows the start screen from docs/screenshots/, which a test holds equal to
 # these.
 add_executable(make_screenshot ${CMAKE_SOURCE_DIR}/tools/make_screenshot.cpp)
-target_link_libraries(make_screenshot PRIVATE pulvaneta_core PNG::PNG)
+target_link_libraries(make_screenshot PRIVATE pulvaneta_pc PNG::PNG)
 set_target_properties(make_screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/screenshots)
@@ -17,7 +17,7 @@ foreach(name IN LISTS SCREENSHOT_NAMES)
 endforeach()
 add_custom_command(OUTPUT ${SCREENSHOT_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SCREENSHOT_DIR}/frames
-  COMMAND ${CMAKE_COMMAND} -E chdir ${GAME_DIR} $<TARGET_FILE:pulvaneta_frames> ${SCREENSHOT_DIR}/frames
+  COMMAND ${CMAKE_COMMAND} -E chdir ${GAME_DIR} $<TARGET_FILE:pulvaneta_frames> --games ${SCREENSHOT_DIR}/frames
   ${SCREENSHOT_COMMANDS}
   DEPENDS pulvaneta_frames make_screenshot game_fonts game_clips
   COMMENT "Screenshots")

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
 #include "shell/probe_sound.h"
+#include "sound/sound_mode.h"
 #include "sound/quit_clip.h"
 #include "tests/scripted_host.h"
 

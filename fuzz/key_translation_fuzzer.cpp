@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "host/pc_keys.h"
+#include "host_common/pc_keys.h"
 
 namespace {
 

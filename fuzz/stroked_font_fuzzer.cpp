@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/stroked_font.h"
 #include "tests/scripted_host.h"
 

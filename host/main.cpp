@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sdl_host.h"
-#include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/machine.h"
+#include "sdl_host.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl_host.h"
+#include "sdl_host.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/pc_keys.h"
-#include "host/terminal.h"
-#include "host/window_icon.h"
-#include "host/x11_connection.h"
-#include "platform/graph.h"
+#include "host_common/pc_keys.h"
+#include "platform/video.h"
+#include "terminal.h"
+#include "window_icon.h"
+#include "x11_connection.h"
 
 namespace host {
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "host/audio_mix.h"
-#include "host/frame_convert.h"
-#include "host/x11_connection.h"
+#include "host_common/audio_mix.h"
+#include "host_common/frame_convert.h"
 #include "platform/host.h"
+#include "x11_connection.h"
 
 namespace host {
 
@@ -30,12 +30,14 @@ class SdlHost final : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override;
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 
  private:
   static constexpr size_t kReadChunk = 64;
+
+  // True while card samples are still sounding: the end lets them finish.
+  bool SamplesPlaying();
 
   void Queue(const platform::HostEvent& event) { queue_.Push(event); }
   void DropWindowEvents();

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -156,7 +156,8 @@ void OnStop(int) {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // The thread's own mask: sigprocmask is unspecified once other threads run.
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued here.
   Install(SIGTSTP, OnStop);

@@ -1,4 +1,4 @@
-#include "host/window_icon.h"
+#include "window_icon.h"
 
 namespace host {
 

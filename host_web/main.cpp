@@ -1,7 +1,7 @@
 // The browser build's entry: the program on the page's host.
-#include "host_web/web_host.h"
-#include "platform/dos.h"
+#include "platform/machine.h"
 #include "shell/startup.h"
+#include "web_host.h"
 
 int main() {
   static web_host::WebHost host;

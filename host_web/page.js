@@ -29,32 +29,12 @@ var Page = (function () {
   // come a few milliseconds late; short enough that a move's click starts
   // well within 20 ms of the release.
   var kToneLeadS = 0.01;
-  var kSpeakerVolume = 0.08;
-  var kCardVolume = 0.5;
+  // The loudness of the speaker's square wave and of the card's loudest
+  // sample, as the program's host hands them over: the window's.
+  var speakerLevel = 0;
+  var cardLevel = 0;
   // The lowest sample rate an AudioBuffer takes.
   var kLowestRate = 3000;
-
-  // The mouse cursor: an arrow, its hotspot at the tip (top left).
-  // 'X' black outline, '.' white.
-  var kArrow = [
-    'X',
-    'XX',
-    'X.X',
-    'X..X',
-    'X...X',
-    'X....X',
-    'X.....X',
-    'X......X',
-    'X.......X',
-    'X........X',
-    'X.....XXXXX',
-    'X..X..X',
-    'X.X X..X',
-    'XX  X..X',
-    'X    X..X',
-    '     X..X',
-    '      XX',
-  ];
 
   function byId(id) { return document.getElementById(id); }
 
@@ -126,6 +106,8 @@ var Page = (function () {
 
   var frameContext = null;
   var cursorContext = null;
+  // The mouse cursor, as the program's host hands it over: its hotspot the
+  // top-left pixel.
   var cursorImage = null;
   var screenOpen = false;
 
@@ -137,22 +119,6 @@ var Page = (function () {
   var frameRequested = false;
   var image = null;
   var imagePointer = 0;
-
-  function makeCursorImage() {
-    var canvas = document.createElement('canvas');
-    canvas.width = 11;
-    canvas.height = kArrow.length;
-    var context = canvas.getContext('2d');
-    kArrow.forEach(function (text, y) {
-      for (var x = 0; x < text.length; x++) {
-        var c = text[x];
-        if (c === ' ') continue;
-        context.fillStyle = c === 'X' ? '#000' : '#fff';
-        context.fillRect(x, y, 1, 1);
-      }
-    });
-    return canvas;
-  }
 
   // 80 columns within the page's width: the font shrinks when they do not fit.
   function fitPanel() {
@@ -371,12 +337,27 @@ var Page = (function () {
     releasedAtMs: null,
     toneStarts: [],
 
+    // The mouse cursor's pixels, red, green, blue, alpha row by row.
+    setCursor: function (rgba, width, height) {
+      var canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      canvas.getContext('2d').putImageData(
+          new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width,
+                        height), 0, 0);
+      cursorImage = canvas;
+    },
+
+    setAudioLevels: function (speaker, card) {
+      speakerLevel = speaker;
+      cardLevel = card;
+    },
+
     openScreen: function () {
       var frame = byId('frame');
       frameContext = frame.getContext('2d', {alpha: false});
       cursorContext = byId('pointer').getContext('2d');
       if (!frameContext || !cursorContext) return false;
-      cursorImage = cursorImage || makeCursorImage();
       frameContext.fillStyle = '#000';
       frameContext.fillRect(0, 0, kWidth, kHeight);
       cursorContext.clearRect(0, 0, kWidth, kHeight);
@@ -461,10 +442,10 @@ var Page = (function () {
         }
         if (audio) {
           speakerGain = audio.createGain();
-          speakerGain.gain.value = kSpeakerVolume;
+          speakerGain.gain.value = speakerLevel;
           speakerGain.connect(audio.destination);
           cardGain = audio.createGain();
-          cardGain.gain.value = kCardVolume;
+          cardGain.gain.value = cardLevel;
           cardGain.connect(audio.destination);
           // A context that may start without a gesture rests like any other.
           keepAudioBusy(performance.now());

@@ -1,11 +1,15 @@
-#include "host_web/web_host.h"
+#include "web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
 
-#include "platform/graph.h"
+#include "host_common/audio_mix.h"
+#include "host_common/cursor.h"
+#include "host_common/frame_convert.h"
+#include "host_common/pc_keys.h"
+#include "platform/video.h"
 
 namespace web_host {
 
@@ -29,6 +33,12 @@ EM_JS(void, PageConsoleWrite, (const char* bytes, int count), {
 EM_JS(void, PageQueueFrame, (const uint8_t* rgba, int x1, int y1, int x2, int y2,
                              int cursor_visible, int cursor_x, int cursor_y), {
   Page.queueFrame(rgba, x1, y1, x2, y2, cursor_visible !== 0, cursor_x, cursor_y);
+});
+EM_JS(void, PageSetCursor, (const uint8_t* rgba, int width, int height), {
+  Page.setCursor(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, PageSetAudioLevels, (double speaker, double card), {
+  Page.setAudioLevels(speaker, card);
 });
 EM_JS(int, PageHasSelection, (), { return Page.hasSelection() ? 1 : 0; });
 EM_JS(int, PageAudioAvailable, (), { return Page.audioAvailable() ? 1 : 0; });
@@ -55,45 +65,36 @@ uint8_t rgba_frame[kScreenWidth * kScreenHeight * 4];
 
 WebHost* the_host = nullptr;
 
-// Set 1 scan codes of the US layout, by the key's position ("KeyA", "Digit1").
-struct ScanCode {
-  const char* code;
-  uint8_t scan;
-};
-constexpr ScanCode kScanCodes[] = {
-    {"Digit1", 2},     {"Digit2", 3},     {"Digit3", 4},       {"Digit4", 5},        {"Digit5", 6},
-    {"Digit6", 7},     {"Digit7", 8},     {"Digit8", 9},       {"Digit9", 10},       {"Digit0", 11},
-    {"Minus", 12},     {"Equal", 13},     {"KeyQ", 16},        {"KeyW", 17},         {"KeyE", 18},
-    {"KeyR", 19},      {"KeyT", 20},      {"KeyY", 21},        {"KeyU", 22},         {"KeyI", 23},
-    {"KeyO", 24},      {"KeyP", 25},      {"BracketLeft", 26}, {"BracketRight", 27}, {"KeyA", 30},
-    {"KeyS", 31},      {"KeyD", 32},      {"KeyF", 33},        {"KeyG", 34},         {"KeyH", 35},
-    {"KeyJ", 36},      {"KeyK", 37},      {"KeyL", 38},        {"Semicolon", 39},    {"Quote", 40},
-    {"Backquote", 41}, {"Backslash", 43}, {"KeyZ", 44},        {"KeyX", 45},         {"KeyC", 46},
-    {"KeyV", 47},      {"KeyB", 48},      {"KeyN", 49},        {"KeyM", 50},         {"Comma", 51},
-    {"Period", 52},    {"Slash", 53},     {"Space", 57},
-};
+// The palette as the canvas's pixels: red, green, blue, alpha in memory.
+const host::ColorTable& RgbaColors() {
+  static const host::ColorTable table = [] {
+    host::ColorTable colors;
+    for (int i = 0; i < 16; ++i) {
+      const platform::Rgb& rgb = platform::kVgaPalette[i];
+      colors.mapped[i] = rgb.r | rgb.g << 8 | rgb.b << 16 | 0xFFu << 24;
+    }
+    return colors;
+  }();
+  return table;
+}
 
-// Keys with a name instead of a character: their character code (0 for an
-// extended key) and scan code.
-struct NamedKey {
-  const char* name;
-  uint8_t char_code;
-  uint8_t scan;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"Escape", 27, 1},    {"Backspace", 8, 14}, {"Tab", 9, 15},        {"Enter", 13, 28},
-    {"F1", 0, 59},        {"F2", 0, 60},        {"F3", 0, 61},         {"F4", 0, 62},
-    {"F5", 0, 63},        {"F6", 0, 64},        {"F7", 0, 65},         {"F8", 0, 66},
-    {"F9", 0, 67},        {"F10", 0, 68},       {"Home", 0, 71},       {"ArrowUp", 0, 72},
-    {"PageUp", 0, 73},    {"ArrowLeft", 0, 75}, {"ArrowRight", 0, 77}, {"End", 0, 79},
-    {"ArrowDown", 0, 80}, {"PageDown", 0, 81},  {"Insert", 0, 82},     {"Delete", 0, 83},
-};
-
-uint8_t ScanCodeOf(const char* code) {
-  for (const ScanCode& entry : kScanCodes) {
-    if (std::strcmp(entry.code, code) == 0) return entry.scan;
+// The mouse cursor the page draws: the shape every host shares, transparent
+// around it.
+void HandCursorToPage() {
+  static uint8_t rgba[host::kCursorWidth * host::kCursorHeight * 4];
+  for (int row = 0; row < host::kCursorHeight; ++row) {
+    for (int column = 0; column < host::kCursorWidth; ++column) {
+      uint8_t* to = rgba + (row * host::kCursorWidth + column) * 4;
+      int pixel = host::CursorPixel(column, row);
+      if (pixel == 0) continue;
+      const platform::Rgb& rgb = platform::kVgaPalette[host::CursorColor(pixel)];
+      to[0] = rgb.r;
+      to[1] = rgb.g;
+      to[2] = rgb.b;
+      to[3] = 255;
+    }
   }
-  return 0;
+  PageSetCursor(rgba, host::kCursorWidth, host::kCursorHeight);
 }
 
 // The character of a key that types one ASCII character; -1 for any other.
@@ -105,62 +106,76 @@ int AsciiCharacter(const char* key) {
   return bytes[0];
 }
 
-HostEvent KeyEvent(uint8_t char_code, uint8_t scan) {
-  HostEvent event;
-  event.kind = HostEventKind::Key;
-  event.char_code = char_code;
-  event.scan_code = scan;
-  return event;
+int LowerCase(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// What a key press gives the PC: sets event and produced when the PC gets
-// one. Returns whether the page keeps the key from the browser.
-bool TranslateKey(const EmscriptenKeyboardEvent& key, HostEvent& event, bool& produced) {
-  produced = false;
-  if (key.altKey || key.metaKey) return false;  // the browser's and the desktop's shortcuts
-  if (key.ctrlKey) {
-    bool break_key = std::strcmp(key.key, "Pause") == 0 || std::strcmp(key.key, "Cancel") == 0;
-    // Control-C breaks, unless the player is copying text from the page.
-    if (std::strcmp(key.code, "KeyC") == 0 && !PageHasSelection()) break_key = true;
-    if (break_key) {
-      event = HostEvent{};
-      event.kind = HostEventKind::Break;
-      produced = true;
-      return true;
+// Bits of WebKeyCodes' answer.
+constexpr int kKeyProduced = 1 << 16;  // the PC gets char_code (bits 8-15) and scan code (0-7)
+constexpr int kKeyBreak = 1 << 17;     // the PC gets a break
+constexpr int kKeyKept = 1 << 18;      // the page keeps the key from the browser
+
+}  // namespace
+
+// A key press of the page, by its DOM code and key, through the same
+// translation as the window's keys. Exported, so that the page's test can
+// ask it as the keyboard handler does.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyCodes(const char* code, const char* key, int shift,
+                                                int ctrl, int alt) {
+  int usage = host::UsageOfDomCode(code);
+  int character = AsciiCharacter(key);
+  // AltGr comes as Control and Alt together, typing a character.
+  bool alt_gr = ctrl != 0 && alt != 0 && character > ' ';
+  host::KeyModifiers modifiers;
+  modifiers.shift = shift != 0;
+  modifiers.ctrl = ctrl != 0 && !alt_gr;
+  modifiers.alt = alt != 0 && !alt_gr;
+  // The keypad's keys name digits with Num Lock on, movements without.
+  modifiers.num_lock = character >= 0;
+  uint32_t layout_char = character > 0 ? static_cast<uint32_t>(LowerCase(character)) : 0;
+  host::KeyResult result = host::TranslateKeyDown(usage, layout_char, modifiers);
+  switch (result.action) {
+    case host::KeyAction::Break:
+      // Control-C copies instead while text of the page is selected.
+      if (usage == host::UsageOfDomCode("KeyC") && PageHasSelection()) return 0;
+      return kKeyBreak | kKeyKept;
+    case host::KeyAction::Text:
+      // With Control or Alt no text comes, as in the window.
+      if (character < 0 || modifiers.ctrl || modifiers.alt) return 0;
+      return kKeyProduced | kKeyKept | (character << 8) | result.scan_code;
+    case host::KeyAction::Key: {
+      int codes = kKeyProduced | (result.char_code << 8) | result.scan_code;
+      // Control and a letter, reloading (F5), fullscreen (F11) and the
+      // developer tools (F12) stay the browser's as well.
+      bool browsers = (modifiers.ctrl && result.char_code >= 1 && result.char_code <= 26) ||
+                      usage == host::UsageOfDomCode("F5") || usage == host::UsageOfDomCode("F11") ||
+                      usage == host::UsageOfDomCode("F12");
+      return browsers ? codes : codes | kKeyKept;
     }
-    // Control and a letter: its control code; the browser keeps its shortcut.
-    int c = AsciiCharacter(key.key);
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c >= 'A' && c <= 'Z') {
-      event = KeyEvent(static_cast<uint8_t>(c & 0x1F), ScanCodeOf(key.code));
-      produced = true;
-    }
-    return false;
+    case host::KeyAction::ToggleFullscreen:
+    case host::KeyAction::None:
+      break;
   }
-  for (const NamedKey& named : kNamedKeys) {
-    if (std::strcmp(named.name, key.key) == 0) {
-      uint8_t char_code = named.char_code;
-      uint8_t scan = named.scan;
-      if (scan == 15 && key.shiftKey) char_code = 0;  // Shift-Tab is extended
-      event = KeyEvent(char_code, scan);
-      produced = true;
-      // Reloading stays the browser's.
-      return scan != 63;
-    }
-  }
-  int c = AsciiCharacter(key.key);
-  if (c < 0) return false;
-  event = KeyEvent(static_cast<uint8_t>(c), ScanCodeOf(key.code));
-  produced = true;
-  return true;
+  return 0;
 }
+
+namespace {
 
 EM_BOOL OnKeyDown(int /*type*/, const EmscriptenKeyboardEvent* key, void* /*data*/) {
+  // The browser's and the desktop's own shortcuts.
+  if (key->metaKey) return EM_FALSE;
+  int codes = WebKeyCodes(key->code, key->key, key->shiftKey, key->ctrlKey, key->altKey);
   HostEvent event;
-  bool produced = false;
-  bool keep = TranslateKey(*key, event, produced);
-  if (produced) the_host->Queue(event);
-  return keep ? EM_TRUE : EM_FALSE;
+  if ((codes & kKeyBreak) != 0) {
+    event.kind = HostEventKind::Break;
+    the_host->Queue(event);
+  } else if ((codes & kKeyProduced) != 0) {
+    event.kind = HostEventKind::Key;
+    event.char_code = static_cast<uint8_t>(codes >> 8);
+    event.scan_code = static_cast<uint8_t>(codes);
+    the_host->Queue(event);
+  }
+  return (codes & kKeyKept) != 0 ? EM_TRUE : EM_FALSE;
 }
 
 MouseButton ButtonOf(int dom_button) {
@@ -236,6 +251,8 @@ void WebHost::Start() {
   the_host = this;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
+  HandCursorToPage();
+  PageSetAudioLevels(host::AudioMixer::kSpeakerLevel, host::AudioMixer::kCardLevel);
   last_sleep_us_ = NowUs();
 }
 
@@ -339,21 +356,11 @@ void WebHost::CloseWindow() {
 void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                       platform::CursorState cursor) {
   if (!window_open_) return;
+  host::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
   platform::ScreenRect bounds;
   for (int i = 0; i < dirty.count; ++i) {
     const platform::ScreenRect& r = dirty.rects[i];
-    for (int y = r.y1; y <= r.y2; ++y) {
-      const uint8_t* from = framebuffer + y * kScreenWidth;
-      uint8_t* to = rgba_frame + (y * kScreenWidth + r.x1) * 4;
-      for (int x = r.x1; x <= r.x2; ++x) {
-        const platform::Rgb& rgb = platform::kVgaPalette[from[x] & 15];
-        to[0] = rgb.r;
-        to[1] = rgb.g;
-        to[2] = rgb.b;
-        to[3] = 255;
-        to += 4;
-      }
-    }
+    host::ConvertRect(framebuffer, r, RgbaColors(), host::Letterbox{}, target);
     if (bounds.Empty()) {
       bounds = r;
     } else {
@@ -385,13 +392,6 @@ void WebHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
 void WebHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
   if (!audio_available_ || rate_hz <= 0) return;
   PagePlaySamples(samples, static_cast<int>(count), rate_hz);
-  // The card's end, by the clock the PC asks with; the page plays them as
-  // soon as its audio runs.
-  samples_end_us_ = NowUs() + static_cast<uint64_t>(static_cast<double>(count) * 1e6 / rate_hz);
-}
-
-bool WebHost::SamplesPlaying() {
-  return audio_available_ && NowUs() < samples_end_us_;
 }
 
 bool WebHost::ConsoleOut(const char* bytes, size_t count) {

@@ -27,7 +27,6 @@ class WebHost : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override;
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 
@@ -67,7 +66,6 @@ class WebHost : public platform::Host {
   int buttons_down_ = 0;
   bool audio_asked_ = false;
   bool audio_available_ = false;
-  uint64_t samples_end_us_ = 0;
   bool window_open_ = false;
 };
 

@@ -17,11 +17,11 @@
 #include "sound/quit_clip.h"
 #include "tests/game_texts.h"
 #include "tests/screen_film.h"
+#include "tests/screen_points.h"
 
 using game_texts::EndsWith;
 using game_texts::kExitLines;
 using screen_film::At;
-using screen_film::Box;
 using screen_film::Canvas;
 using screen_film::CurrentFrame;
 using screen_film::FilmingHost;
@@ -29,21 +29,20 @@ using screen_film::Frame;
 using screen_film::Ink;
 using screen_film::PlacedText;
 using screen_film::SameScreen;
-using screen_film::Spot;
 using screen_film::StartupScreen;
 using testing_host::RunScenario;
 
 namespace {
 
-constexpr Box kBox = {145, 120, 425, 320};
-constexpr Box kOkFrame = {245, 280, 315, 300};
-constexpr Box kOkHighlight = {248, 283, 312, 297};
-constexpr Box kAboutHighlight = {425, 355, 565, 385};
+constexpr ScreenRect kBox = {145, 120, 425, 320};
+constexpr ScreenRect kOkFrame = {245, 280, 315, 300};
+constexpr ScreenRect kOkHighlight = {248, 283, 312, 297};
+constexpr ScreenRect kAboutHighlight = {425, 355, 565, 385};
 
-constexpr Spot kAboutButton = {495, 370};
-constexpr Spot kOk = {280, 290};
+using screen_points::kAboutButton;
+constexpr ScreenPoint kOk = screen_points::kOkButton;
 // Beside the box, over neither panel button.
-constexpr Spot kOff = {500, 300};
+constexpr ScreenPoint kOff = {500, 300};
 
 const PlacedText kBoxTexts[] = {
     {"title", {3, 0, 3}, {155, 134}, "Pulvaneta", {148, 135, 422, 168}},
@@ -168,7 +167,7 @@ TEST_F(AboutBox, StandsOverTheBoardWithTheAboutButtonHighlighted) {
 }
 
 TEST_F(AboutBox, ClicksOutsideOkDoNothing) {
-  const Spot elsewhere[] = {
+  const ScreenPoint elsewhere[] = {
       {200, 200},                                      // a tile under the box
       {160, 130},                                      // the box's top left
       {400, 300},                                      // its bottom right
@@ -182,7 +181,7 @@ TEST_F(AboutBox, ClicksOutsideOkDoNothing) {
   host.WithoutCard();
   ScriptOpening(host);
   uint64_t t = 400;
-  for (Spot p : elsewhere) {
+  for (ScreenPoint p : elsewhere) {
     host.Click(t, p.x, p.y);
     t += 100;
   }
@@ -193,7 +192,7 @@ TEST_F(AboutBox, ClicksOutsideOkDoNothing) {
 
   Frame with_box = WithTheBox();
   t = 400;
-  for (Spot p : elsewhere) {
+  for (ScreenPoint p : elsewhere) {
     SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
     EXPECT_TRUE(SameScreen(host.FrameAt(t + 50), with_box));
     t += 100;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/audio_mix.h"
+#include "host_common/audio_mix.h"
 
 using host::AudioMixer;
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "sound/blaster.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 
 using testing_host::ScriptedHost;
@@ -102,15 +104,12 @@ Access In(uint16_t port, uint8_t value) {
   return Access{false, port, value, 0};
 }
 
-class Blaster : public ::testing::Test {
+class Blaster : public testing_host::MachineTest {
  protected:
   void SetUp() override {
-    platform::ResetMachine();
-    testing_host::ZeroProgramState();
-    platform::SetHost(&host);
+    MachineTest::SetUp();
     platform::SetPortHook(&bus);
   }
-  void TearDown() override { platform::ResetMachine(); }
 
   // The program's order: a reset first, then the transfer; only the
   // transfer's accesses are kept.
@@ -120,7 +119,6 @@ class Blaster : public ::testing::Test {
     PlayBack(buffer, count, rate);
   }
 
-  ScriptedHost host;
   RecordingBus bus{host};
 };
 

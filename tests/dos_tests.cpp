@@ -11,6 +11,8 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"
 
@@ -21,20 +23,14 @@ using testing_host::StopCode;
 namespace {
 
 // A machine switched on with the scripted host, in a fresh empty folder.
-class Machine : public ::testing::Test {
+class Machine : public testing_host::MachineTest {
  protected:
-  void SetUp() override {
-    platform::ResetMachine();
-    platform::SetHost(&host);
-  }
-  void TearDown() override { platform::ResetMachine(); }
   void WriteFile(const char* name, size_t size) {
     std::ofstream out(name, std::ios::binary);
     for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7));
   }
 
   testing_host::TempFolder folder;
-  ScriptedHost host;
 };
 
 }  // namespace
@@ -159,8 +155,7 @@ TEST_F(Machine, EndOfInputWhileReadKeyWaitsIsABreak) {
 }
 
 TEST_F(Machine, CloseButtonEndsTheProgramFromAWait) {
-  int16_t driver = 0, mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   host.Simple(30, HostEventKind::CloseRequested);
   EXPECT_EQ(StopCode([] { Delay(1000); }), 255);
   EXPECT_EQ(host.now_us, 30'000u);
@@ -176,8 +171,7 @@ TEST_F(Machine, ExtendedKeyGivesZeroThenItsScanCode) {
 }
 
 TEST_F(Machine, KeyboardBufferKeepsFifteenKeysOfTypeahead) {
-  int16_t driver = 0, mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   for (int i = 0; i < 20; ++i) host.Key(0, static_cast<uint8_t>('a' + i));
   Delay(5);  // the keys arrive while nobody reads
   std::string typed;
@@ -186,8 +180,7 @@ TEST_F(Machine, KeyboardBufferKeepsFifteenKeysOfTypeahead) {
 }
 
 TEST_F(Machine, DelayWaitsOnTheClockAndPresentsTheScreen) {
-  int16_t driver = 0, mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   SetFillStyle(SolidFill, 14);
   Bar(10, 10, 20, 20);
   Delay(50);

@@ -13,7 +13,9 @@
 #include "platform/dos.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/stroked_font.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -25,10 +27,6 @@ namespace {
 
 // A screen colour no text is drawn in, so that every pixel text sets shows.
 constexpr uint8_t kUntouched = 5;
-
-struct Box {
-  int x1, y1, x2, y2;
-};
 
 struct Ink {
   int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
@@ -52,7 +50,7 @@ Ink InkOf(uint8_t color) {
   return ink;
 }
 
-void ExpectInside(const Ink& ink, const Box& box) {
+void ExpectInside(const Ink& ink, const ScreenRect& box) {
   ASSERT_GT(ink.pixels, 0) << "no ink";
   EXPECT_GE(ink.x1, box.x1);
   EXPECT_GE(ink.y1, box.y1);
@@ -75,29 +73,24 @@ const Style kGameStyles[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 3}, {2, 0, 4},
 
 // Graphics up in a folder of the test's choice (the game folder unless a
 // test moves), on a screen of the untouched colour.
-class Fonts : public ::testing::Test {
+class Fonts : public testing_host::GraphicsUpTest {
  protected:
+  Fonts() { host.power_on_color = kUntouched; }
   void SetUp() override {
     old_dir = std::filesystem::current_path();
     std::filesystem::current_path(GAME_DIR);
-    platform::SetHost(&host);
-    Restart();
+    GraphicsUpTest::SetUp();
   }
   void TearDown() override {
-    platform::ResetMachine();
+    GraphicsUpTest::TearDown();
     std::filesystem::current_path(old_dir);
     if (!empty_dir.empty()) std::filesystem::remove_all(empty_dir);
   }
 
-  static void Restart() {
-    platform::ResetMachine();
-    platform::SetPowerOnColor(kUntouched);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-  }
+  void Restart() { testing_host::PowerOnWithGraphics(host); }
 
   // The text alone on a fresh screen, in white.
-  static Ink Draw(const Style& style, int16_t x, int16_t y, const char* text) {
+  Ink Draw(const Style& style, int16_t x, int16_t y, const char* text) {
     Restart();
     SetTextStyle(style.font, style.direction, style.size);
     SetColor(15);
@@ -112,7 +105,6 @@ class Fonts : public ::testing::Test {
     std::filesystem::current_path(empty_dir);
   }
 
-  ScriptedHost host;
   std::filesystem::path old_dir;
   std::filesystem::path empty_dir;
 };
@@ -196,7 +188,7 @@ TEST_F(Fonts, TileLabelsStayOnTheFaceAndAreTallEnough) {
     Restart();
     DrawTile(n, kX, kY);
     Ink label = InkOf(1);
-    ExpectInside(label, Box{kX + 4, kY + 5, kX + 38, kY + 38});
+    ExpectInside(label, ScreenRect{kX + 4, kY + 5, kX + 38, kY + 38});
     EXPECT_GE(label.Height(), 12);
   }
 }
@@ -206,7 +198,7 @@ struct PlacedText {
   Style style;
   int16_t x, y;
   const char* text;
-  Box area;
+  ScreenRect area;
 };
 
 // The game's texts and the areas they must keep to. The About box's notice

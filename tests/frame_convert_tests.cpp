@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_convert.h"
+#include "host_common/frame_convert.h"
 
 using host::ColorTable;
 using host::CursorPixel;

@@ -92,10 +92,10 @@ TEST(Fuzz, TheChecksSeeABrokenGame) {
   Board.TilePos[5] = Board.TilePos[6];
   EXPECT_NE(testing_host::BoardFault(), "") << "two tiles on one cell";
   Board = laid_out;
-  Board.TilePos[88] = CellPos{330, 370};
+  Board.TilePos[88] = ScreenPoint{330, 370};
   EXPECT_NE(testing_host::BoardFault(), "") << "a tile above the extra cell";
   Board = laid_out;
-  Board.Hole = CellPos{11, 10};
+  Board.Hole = ScreenPoint{11, 10};
   EXPECT_NE(testing_host::BoardFault(), "") << "the hole between cells";
   Board = laid_out;
 

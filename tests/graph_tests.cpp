@@ -8,6 +8,8 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -21,17 +23,9 @@ namespace {
 // pixel a drawing sets shows.
 constexpr uint8_t kUntouched = 5;
 
-class Graph : public ::testing::Test {
+class Graph : public testing_host::GraphicsUpTest {
  protected:
-  void SetUp() override {
-    platform::SetHost(&host);
-    platform::ResetMachine();
-    platform::SetPowerOnColor(kUntouched);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_TRUE(platform::GraphicsActive());
-  }
-  void TearDown() override { platform::ResetMachine(); }
+  Graph() { host.power_on_color = kUntouched; }
 
   // Every pixel of the screen is `inside(x, y) ? color : kUntouched`.
   static void ExpectScreen(const std::function<bool(int, int)>& inside, uint8_t color) {
@@ -48,13 +42,11 @@ class Graph : public ::testing::Test {
     EXPECT_EQ(wrong, 0);
   }
 
-  ScriptedHost host;
 };
 
-struct Box {
-  int x1, y1, x2, y2;
-  bool Holds(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
+bool Holds(const ScreenRect& r, int x, int y) {
+  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+}
 
 TEST_F(Graph, InitGraphGivesABlackVgaScreen) {
   SetFillStyle(SolidFill, 9);
@@ -71,8 +63,8 @@ TEST_F(Graph, InitGraphGivesABlackVgaScreen) {
 
 TEST_F(Graph, BarFillsBothCornersAndDrawsNoOutline) {
   struct Case {
-    Box bar;
-    Box visible;  // what of it lies on the screen
+    ScreenRect bar;
+    ScreenRect visible;  // what of it lies on the screen
   };
   const Case cases[] = {
       {{10, 20, 49, 59}, {10, 20, 49, 59}},
@@ -91,20 +83,20 @@ TEST_F(Graph, BarFillsBothCornersAndDrawsNoOutline) {
     SetColor(14);  // the outline colour, which a bar must not use
     SetFillStyle(SolidFill, 9);
     Bar(c.bar.x1, c.bar.y1, c.bar.x2, c.bar.y2);
-    ExpectScreen([&](int x, int y) { return c.visible.Holds(x, y); }, 9);
+    ExpectScreen([&](int x, int y) { return Holds(c.visible, x, y); }, 9);
   }
 }
 
 TEST_F(Graph, EmptyFillPaintsBlack) {
   SetFillStyle(EmptyFill, 0);
   Bar(3, 4, 5, 6);
-  ExpectScreen([](int x, int y) { return Box{3, 4, 5, 6}.Holds(x, y); }, 0);
+  ExpectScreen([](int x, int y) { return Holds(ScreenRect{3, 4, 5, 6}, x, y); }, 0);
 }
 
 TEST_F(Graph, LineIsOnePixelWideWithBothEnds) {
   struct Case {
-    Box line;     // the two ends
-    Box visible;  // the pixels it sets, a row or column on the screen
+    ScreenRect line;     // the two ends
+    ScreenRect visible;  // the pixels it sets, a row or column on the screen
   };
   const Case cases[] = {
       {{627, 10, 627, 445}, {627, 10, 627, 445}},
@@ -121,7 +113,7 @@ TEST_F(Graph, LineIsOnePixelWideWithBothEnds) {
     SetUp();
     SetColor(7);
     Line(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
-    ExpectScreen([&](int x, int y) { return c.visible.Holds(x, y); }, 7);
+    ExpectScreen([&](int x, int y) { return Holds(c.visible, x, y); }, 7);
   }
 }
 
@@ -180,7 +172,7 @@ TEST_F(Graph, PutImageElsewhereMovesThePicture) {
   PutImage(637, 478, saved.data(), saved.size(), NormalPut);  // clipped at the corner
   ExpectScreen(
       [](int x, int y) {
-        return Box{10, 10, 12, 11}.Holds(x, y) || Box{637, 478, 639, 479}.Holds(x, y);
+        return Holds(ScreenRect{10, 10, 12, 11}, x, y) || Holds(ScreenRect{637, 478, 639, 479}, x, y);
       },
       14);
 }

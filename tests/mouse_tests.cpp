@@ -10,7 +10,9 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
@@ -19,18 +21,14 @@ using testing_host::ScriptedHost;
 
 namespace {
 
-class MouseDriver : public ::testing::Test {
+// Graphics up: window input reaches the PC only in graphics mode.
+class MouseDriver : public testing_host::GraphicsUpTest {
  protected:
+  // The polls here wait on the host whenever nothing is queued; the script
+  // is short, so let them.
+  MouseDriver() { host.idle_limit_us = UINT64_MAX / 2; }
   void SetUp() override {
-    platform::ResetMachine();
-    // The polls here wait on the host whenever nothing is queued; the script
-    // is short, so let them.
-    host.idle_limit_us = UINT64_MAX / 2;
-    platform::SetHost(&host);
-    // Window input reaches the PC only in graphics mode.
-    int16_t driver = Detect;
-    int16_t mode = 0;
-    InitGraph(driver, mode, "");
+    GraphicsUpTest::SetUp();
     MouseReset();
   }
 
@@ -45,7 +43,6 @@ class MouseDriver : public ::testing::Test {
   // Function 3's button bits after one more poll.
   static uint16_t ButtonsAfterPoll() { return Call(3).bx; }
 
-  ScriptedHost host;
 };
 
 TEST_F(MouseDriver, ResetAnswersInstalledWithTwoButtons) {

@@ -14,7 +14,7 @@ namespace move_model {
 
 // A press tries a tile when the tile's cell, widened by one pixel to the
 // right and below, holds the point.
-inline bool Tries(CellPos tile, int x, int y) {
+inline bool Tries(ScreenPoint tile, int x, int y) {
   int right = x - tile.x;
   int down = y - tile.y;
   return right >= 0 && down >= 0 && right <= CellSize && down <= CellSize;
@@ -34,7 +34,7 @@ inline bool TriesAnyTile(const BoardRecord& board, int x, int y) {
 inline std::vector<int> Press(BoardRecord& board, int x, int y) {
   std::vector<int> moved;
   for (int n = 1; n <= TileCount; ++n) {
-    CellPos& tile = board.TilePos[n];
+    ScreenPoint& tile = board.TilePos[n];
     if (!Tries(tile, x, y)) continue;
     int apart_x = std::abs(board.Hole.x - tile.x);
     int apart_y = std::abs(board.Hole.y - tile.y);
@@ -51,8 +51,8 @@ inline BoardRecord StartBoard() {
   BoardRecord board = {};
   for (int row = 0; row < BoardRows; ++row) {
     for (int column = 0; column < BoardColumns; ++column) {
-      CellPos cell = {static_cast<int16_t>(10 + CellSize * column),
-                      static_cast<int16_t>(10 + CellSize * row)};
+      ScreenPoint cell = {static_cast<int16_t>(10 + CellSize * column),
+                          static_cast<int16_t>(10 + CellSize * row)};
       int entry = StartArrangement[row][column];
       if (entry == 0) board.Hole = cell;
       if (entry > 0) board.TilePos[entry] = cell;
@@ -62,7 +62,7 @@ inline BoardRecord StartBoard() {
 }
 
 inline bool SameBoard(const BoardRecord& a, const BoardRecord& b) {
-  auto same = [](CellPos p, CellPos q) { return p.x == q.x && p.y == q.y; };
+  auto same = [](ScreenPoint p, ScreenPoint q) { return p.x == q.x && p.y == q.y; };
   for (int n = 1; n <= TileCount; ++n) {
     if (!same(a.TilePos[n], b.TilePos[n])) return false;
   }
@@ -88,8 +88,8 @@ class MoveFollower {
     // Polls come often enough that each change is one move.
     int moved = 0;
     for (int n = 1; n <= TileCount && moved == 0; ++n) {
-      CellPos p = now.TilePos[n];
-      CellPos q = board_.TilePos[n];
+      ScreenPoint p = now.TilePos[n];
+      ScreenPoint q = board_.TilePos[n];
       if (p.x != q.x || p.y != q.y) moved = n;
     }
     if (pending_.empty() || pending_.front() != moved) {

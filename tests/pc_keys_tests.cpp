@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pc_keys.h"
+#include "host_common/pc_keys.h"
 
 using host::KeyAction;
 using host::KeyModifiers;

@@ -17,7 +17,9 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "tests/board_helpers.h"
 #include "tests/game_texts.h"
 #include "tests/move_model.h"
 #include "tests/scripted_host.h"
@@ -25,14 +27,17 @@
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 using testing_host::RunScenario;
+using board_helpers::ExpectBoardIsWhole;
+using board_helpers::OnBoard;
+using board_helpers::StartCellOf;
 using testing_host::ScriptedHost;
 
-// Found by argument-dependent lookup, so at global scope like CellPos.
-static bool operator==(CellPos a, CellPos b) {
+// Found by argument-dependent lookup, so at global scope like ScreenPoint.
+static bool operator==(ScreenPoint a, ScreenPoint b) {
   return a.x == b.x && a.y == b.y;
 }
 
-static std::ostream& operator<<(std::ostream& out, CellPos p) {
+static std::ostream& operator<<(std::ostream& out, ScreenPoint p) {
   return out << "(" << p.x << ", " << p.y << ")";
 }
 
@@ -78,22 +83,6 @@ bool InField(int x, int y) {
   return x >= kFieldX && x < kFieldX + kFieldWidth && y >= kFieldY && y < kFieldY + kFieldHeight;
 }
 
-bool OnBoard(int x, int y) {
-  bool in_grid = x >= 10 && x <= 329 && y >= 10 && y <= 449;
-  bool in_extra = x >= 330 && x <= 369 && y >= 410 && y <= 449;
-  return in_grid || in_extra;
-}
-
-CellPos StartCellOf(int n) {
-  for (int row = 0; row < BoardRows; ++row) {
-    for (int column = 0; column < BoardColumns; ++column) {
-      if (StartArrangement[row][column] == n) {
-        return CellPos{static_cast<int16_t>(10 + 40 * column), static_cast<int16_t>(10 + 40 * row)};
-      }
-    }
-  }
-  return CellPos{-1, -1};
-}
 
 // The screen after start-up with no input: every face at its start cell.
 // The first call runs a scenario of its own: make it before a test's own.
@@ -107,21 +96,11 @@ const Frame& StartScreen() {
   return frame;
 }
 
-// A machine with graphics up, as during play, without the program's start.
-void PrepareMachine(ScriptedHost& host) {
-  platform::ResetMachine();
-  testing_host::ZeroProgramState();
-  platform::SetHost(&host);
-  int16_t driver = Detect;
-  int16_t mode = 0;
-  InitGraph(driver, mode, "");
-}
-
 // The counter's field as it must look with text: white default-font text at
 // (500, 40) on black, drawn straight with the graphics library.
 Frame ReferenceCounter(const char* text) {
   ScriptedHost host;
-  PrepareMachine(host);
+  testing_host::PowerOnWithGraphics(host);
   SetFillStyle(SolidFill, 0);
   Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
   SetTextStyle(0, 0, 1);
@@ -134,22 +113,13 @@ bool SameField(const Frame& a, const Frame& b) {
   return SamePixels(a, kFieldX, kFieldY, b, kFieldX, kFieldY, kFieldWidth, kFieldHeight);
 }
 
-// The Board holds the 89 cells, each once.
-void ExpectBoardIsAPermutation() {
-  std::set<std::pair<int, int>> cells;
-  cells.insert({Board.Hole.x, Board.Hole.y});
-  for (int n = 1; n <= TileCount; ++n) cells.insert({Board.TilePos[n].x, Board.TilePos[n].y});
-  ASSERT_EQ(cells.size(), 89u);
-  for (auto [x, y] : cells) EXPECT_TRUE(OnBoard(x, y) && (x - 10) % 40 == 0 && (y - 10) % 40 == 0);
-}
-
 // The frame shows the Board: each tile's face where its TilePos says, the
 // hole black, and everything but the board and the counter as at start-up.
 void ExpectFrameShowsBoard(const Frame& frame) {
   const Frame& start = StartScreen();
   for (int n = 1; n <= TileCount; ++n) {
-    CellPos from = StartCellOf(n);
-    CellPos now = Board.TilePos[n];
+    ScreenPoint from = StartCellOf(n);
+    ScreenPoint now = Board.TilePos[n];
     EXPECT_TRUE(SamePixels(frame, now.x, now.y, start, from.x, from.y, 40, 40))
         << "tile " << n << " at " << now;
   }
@@ -201,7 +171,7 @@ void AddInput(ScriptedHost& host, const std::vector<Input>& inputs) {
 
 struct TileAt {
   int n;
-  CellPos cell;
+  ScreenPoint cell;
 };
 
 struct MoveCase {
@@ -209,7 +179,7 @@ struct MoveCase {
   std::vector<Input> inputs;
   int moves;
   std::vector<TileAt> tiles;  // where these tiles stand at the end
-  CellPos hole;
+  ScreenPoint hole;
 };
 
 void PrintTo(const MoveCase& c, std::ostream* out) {
@@ -301,7 +271,7 @@ TEST_P(Moves, BoardScreenCounterAndClicks) {
   EXPECT_EQ(MoveCount, c.moves);
   for (const TileAt& tile : c.tiles) EXPECT_EQ(Board.TilePos[tile.n], tile.cell) << tile.n;
   EXPECT_EQ(Board.Hole, c.hole);
-  ExpectBoardIsAPermutation();
+  ExpectBoardIsWhole();
   // Only the tiles of the case have left their start cells.
   for (int n = 1; n <= TileCount; ++n) {
     bool named = false;
@@ -335,7 +305,7 @@ TEST(Play, FirstMoveOfTile88) {
   host.Escape(1500);
   ASSERT_EQ(RunScenario(host), 0);
 
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   EXPECT_EQ(Board.Hole, ExtraCell);
   EXPECT_EQ(MoveCount, 1);
   // What the program drew and what the host was shown.
@@ -391,7 +361,7 @@ class BoardWatchingHost : public ScriptedHost {
       }
     }
     if (changed == 1) {
-      CellPos from = last_.TilePos[moved];
+      ScreenPoint from = last_.TilePos[moved];
       int dx = from.x - last_.Hole.x;
       int dy = from.y - last_.Hole.y;
       bool neighbour = (dx == 0) != (dy == 0) && (dx * dx + dy * dy == 40 * 40);
@@ -440,7 +410,7 @@ TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(host.shutdown_code, 0);
   EXPECT_EQ(MoveCount, 1);
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   ASSERT_EQ(host.tones.size(), 2u);
   EXPECT_GE(host.tones[0].time_us, 600'000u);
 }
@@ -524,7 +494,7 @@ TEST(Play, OtherKeysAreDroppedOnePerPass) {
   EXPECT_EQ(RunScenario(host), 0);
   EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
   EXPECT_EQ(MoveCount, 3);
-  EXPECT_EQ(Board.TilePos[88], (CellPos{290, 410}));
+  EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
   EXPECT_LT(host.now_us, 3'000'000u);
 }
 
@@ -702,7 +672,7 @@ TEST_P(Counter, CountsDrawsAndClicks) {
   const CounterCase& c = GetParam();
   Frame reference = ReferenceCounter(c.text);
   ScriptedHost host;
-  PrepareMachine(host);
+  testing_host::PowerOnWithGraphics(host);
   // Something in the field, to see it cleared.
   SetFillStyle(SolidFill, 4);
   Bar(kFieldX, kFieldY, kFieldX + kFieldWidth - 1, kFieldY + kFieldHeight - 1);
@@ -800,7 +770,7 @@ TEST(Play, LongRandomPlayFollowsTheMoveRule) {
   EXPECT_TRUE(move_model::SameBoard(Board, model));
   EXPECT_GT(host.moves_seen, 100);
   EXPECT_EQ(MoveCount, host.moves_seen);
-  ExpectBoardIsAPermutation();
+  ExpectBoardIsWhole();
   ExpectFrameShowsBoard(CurrentFrame());
   ExpectClicks(host, host.moves_seen);
   EXPECT_TRUE(platform::MouseCursor().visible);

@@ -14,9 +14,11 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "shell/probe_sound.h"
 #include "shell/startup.h"
+#include "sound/sound_mode.h"
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"
@@ -70,10 +72,7 @@ class ScriptedCard : public platform::PortHook {
 
 // As RunScenario, with the card behind the ports.
 int RunWithCard(ScriptedHost& host, ScriptedCard& card) {
-  platform::ResetMachine();
-  platform::SetPowerOnColor(host.power_on_color);
-  testing_host::ZeroProgramState();
-  platform::SetHost(&host);
+  testing_host::PowerOn(host);
   platform::SetPortHook(&card);
   return platform::RunProgram(PulvanetaMain);
 }

@@ -10,6 +10,7 @@
 #include "shell/side_panel.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
+#include "sound/sound_mode.h"
 #include "tests/scripted_host.h"
 
 namespace testing_host {

@@ -13,9 +13,12 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "shell/probe_sound.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
+#include "sound/sound_mode.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 #include "tests/temp_folder.h"
 
@@ -25,18 +28,12 @@ namespace {
 
 constexpr double kCardRate = 1000000.0 / 90;
 
-class QuitClipPlay : public ::testing::Test {
+class QuitClipPlay : public testing_host::GraphicsUpTest {
  protected:
   void SetUp() override {
-    platform::ResetMachine();
-    testing_host::ZeroProgramState();
-    platform::SetHost(&host);
-    int16_t driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_TRUE(platform::GraphicsActive());
+    GraphicsUpTest::SetUp();
     SoundMode = SoundCard;
   }
-  void TearDown() override { platform::ResetMachine(); }
 
   // A zvuk.wav of size bytes; seed tells one content from another.
   std::vector<uint8_t> WriteClip(size_t size, uint8_t seed = 0) {
@@ -51,7 +48,6 @@ class QuitClipPlay : public ::testing::Test {
   }
 
   testing_host::TempFolder folder;
-  ScriptedHost host;
 };
 
 }  // namespace

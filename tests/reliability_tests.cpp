@@ -23,7 +23,9 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "shell/about.h"
+#include "tests/board_helpers.h"
 #include "tests/game_texts.h"
+#include "tests/screen_points.h"
 #include "tests/scripted_host.h"
 
 using platform::HostEventKind;
@@ -32,18 +34,15 @@ using testing_host::ScriptedHost;
 
 namespace {
 
-struct Point {
-  int16_t x, y;
-};
 // A tile far from the hole, the two push buttons, a spot inside the About box
 // away from its OK button, the OK button, and tile 88 in the extra cell, next
 // to the hole.
-constexpr Point kFarTile{150, 150};
-constexpr Point kAboutButton{495, 370};
-constexpr Point kQuitButton{495, 430};
-constexpr Point kInsideAboutBox{200, 150};
-constexpr Point kOkButton{280, 290};
-constexpr Point kTile88{350, 430};
+constexpr ScreenPoint kFarTile{150, 150};
+using screen_points::kAboutButton;
+using screen_points::kQuitButton;
+constexpr ScreenPoint kInsideAboutBox{200, 150};
+using screen_points::kOkButton;
+using screen_points::kTile88;
 
 using Script = std::function<void(ScriptedHost&)>;
 using game_texts::kBreak;
@@ -51,33 +50,19 @@ using game_texts::kCardLine;
 using game_texts::kExitLines;
 using game_texts::kPrompt;
 
-void MoveTo(ScriptedHost& host, uint64_t ms, Point p) {
+void MoveTo(ScriptedHost& host, uint64_t ms, ScreenPoint p) {
   host.MoveTo(ms, p.x, p.y);
 }
-void Press(ScriptedHost& host, uint64_t ms, Point p) {
+void Press(ScriptedHost& host, uint64_t ms, ScreenPoint p) {
   host.Press(ms, p.x, p.y);
 }
-void Click(ScriptedHost& host, uint64_t ms, Point p) {
+void Click(ScriptedHost& host, uint64_t ms, ScreenPoint p) {
   host.Click(ms, p.x, p.y);
 }
 
 // The About box opened at 100 ms.
 void OpenAbout(ScriptedHost& host) {
   Click(host, 100, kAboutButton);
-}
-
-// The hole and the 88 tiles take the 89 cells, one each.
-void ExpectBoardIsWhole() {
-  std::set<std::pair<int, int>> cells;
-  auto take = [&cells](CellPos p) {
-    bool in_grid = p.x >= 10 && p.x <= 290 && p.y >= 10 && p.y <= 410 && (p.x - 10) % 40 == 0 &&
-                   (p.y - 10) % 40 == 0;
-    bool extra = p.x == ExtraCell.x && p.y == ExtraCell.y;
-    if (in_grid || extra) cells.insert({p.x, p.y});
-  };
-  take(Board.Hole);
-  for (int n = 1; n <= TileCount; ++n) take(Board.TilePos[n]);
-  EXPECT_EQ(cells.size(), 89u);
 }
 
 }  // namespace
@@ -132,7 +117,7 @@ TEST(CloseButton, EndsTheGameAtOnceFromEveryLoop) {
     EXPECT_EQ(host.shutdown_code, 255);
     EXPECT_FALSE(host.window_open);
     EXPECT_EQ(MoveCount, c.moves);
-    ExpectBoardIsWhole();
+    board_helpers::ExpectBoardIsWhole();
   }
 }
 
@@ -263,7 +248,7 @@ TEST(FocusLost, WithTheButtonHeldCountsAsItsRelease) {
     EXPECT_EQ(RunScenario(host), 0);
     EXPECT_EQ(host.console, std::string(kCardLine) + kExitLines);
     EXPECT_EQ(MoveCount, c.moves);
-    ExpectBoardIsWhole();
+    board_helpers::ExpectBoardIsWhole();
     EXPECT_TRUE(platform::MouseCursor().visible) << "every hide had its show";
   }
 }

@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "tests/scripted_host.h"
 
 namespace screen_film {
@@ -33,15 +34,6 @@ inline Frame CurrentFrame() {
 inline uint8_t At(const Frame& frame, int x, int y) {
   return frame[static_cast<size_t>(y) * kScreenWidth + x];
 }
-
-// A rectangle of screen pixels, both corners included.
-struct Box {
-  int x1, y1, x2, y2;
-};
-
-struct Spot {
-  int16_t x, y;
-};
 
 // The scripted host, keeping a copy of the screen at every present that
 // changed it. With no frame interval every poll presents what was drawn
@@ -111,8 +103,8 @@ class FilmingHost : public testing_host::ScriptedHost {
 
 // Every pixel a text sets, drawn alone on a black screen.
 struct Ink {
-  std::vector<Spot> pixels;
-  Box bounds = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  std::vector<ScreenPoint> pixels;
+  ScreenRect bounds = {INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
 };
 
 struct TextStyle {
@@ -122,19 +114,16 @@ struct TextStyle {
 struct PlacedText {
   const char* what;
   TextStyle style;
-  Spot at;
+  ScreenPoint at;
   const char* text;
-  Box area;  // where its ink must stay
+  ScreenRect area;  // where its ink must stay
 };
 
 // Runs graphics of its own: call it before a scenario, never between a
 // scenario and the checks of its final screen.
 inline Ink InkAlone(const PlacedText& placed) {
   static testing_host::ScriptedHost host;
-  platform::ResetMachine();
-  platform::SetHost(&host);
-  int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
+  testing_host::PowerOnWithGraphics(host);
   SetTextStyle(placed.style.font, placed.style.direction, placed.style.size);
   SetColor(15);
   OutTextXY(placed.at.x, placed.at.y, placed.text);
@@ -142,7 +131,7 @@ inline Ink InkAlone(const PlacedText& placed) {
   for (int16_t y = 0; y < kScreenHeight; ++y) {
     for (int16_t x = 0; x < kScreenWidth; ++x) {
       if (platform::PixelAt(x, y) == 0) continue;
-      ink.pixels.push_back(Spot{x, y});
+      ink.pixels.push_back(ScreenPoint{x, y});
       ink.bounds.x1 = std::min<int>(ink.bounds.x1, x);
       ink.bounds.y1 = std::min<int>(ink.bounds.y1, y);
       ink.bounds.x2 = std::max<int>(ink.bounds.x2, x);
@@ -172,24 +161,25 @@ class Canvas {
     frame[static_cast<size_t>(y) * kScreenWidth + x] = colour;
     return *this;
   }
-  Canvas& Bar(const Box& box, uint8_t colour) {
+  Canvas& Bar(const ScreenRect& box, uint8_t colour) {
     for (int y = box.y1; y <= box.y2; ++y) {
       for (int x = box.x1; x <= box.x2; ++x) Dot(x, y, colour);
     }
     return *this;
   }
   // Horizontal or vertical, both ends drawn.
-  Canvas& Line(int x1, int y1, int x2, int y2, uint8_t colour) {
-    return Bar(Box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, colour);
+  Canvas& Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+    return Bar(ScreenRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+               colour);
   }
-  Canvas& Rectangle(const Box& box, uint8_t colour) {
+  Canvas& Rectangle(const ScreenRect& box, uint8_t colour) {
     Line(box.x1, box.y1, box.x2, box.y1, colour);
     Line(box.x2, box.y1, box.x2, box.y2, colour);
     Line(box.x1, box.y2, box.x2, box.y2, colour);
     return Line(box.x1, box.y1, box.x1, box.y2, colour);
   }
   Canvas& Text(const Ink& ink, uint8_t colour) {
-    for (Spot p : ink.pixels) Dot(p.x, p.y, colour);
+    for (ScreenPoint p : ink.pixels) Dot(p.x, p.y, colour);
     return *this;
   }
 
@@ -198,8 +188,8 @@ class Canvas {
 
 // Equal screens, or equal in region, or where they differ.
 inline ::testing::AssertionResult SameScreen(const Frame& actual, const Frame& expected,
-                                             Box region = {0, 0, kScreenWidth - 1,
-                                                           kScreenHeight - 1}) {
+                                             ScreenRect region = {0, 0, kScreenWidth - 1,
+                                                                  kScreenHeight - 1}) {
   int differing = 0;
   std::ostringstream first;
   for (int y = region.y1; y <= region.y2; ++y) {

@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/machine.h"
 #include "shell/startup.h"
 
 namespace testing_host {
@@ -174,11 +175,22 @@ void ScriptedHost::Shutdown(int exit_code) {
   shutdown_code = exit_code;
 }
 
-int RunScenario(ScriptedHost& host, platform::PortHook* card) {
+void PowerOn(ScriptedHost& host) {
   platform::ResetMachine();
   platform::SetPowerOnColor(host.power_on_color);
   ZeroProgramState();
   platform::SetHost(&host);
+}
+
+void PowerOnWithGraphics(ScriptedHost& host) {
+  PowerOn(host);
+  int16_t driver = Detect;
+  int16_t mode = 0;
+  InitGraph(driver, mode, "");
+}
+
+int RunScenario(ScriptedHost& host, platform::PortHook* card) {
+  PowerOn(host);
   platform::SetPortHook(card);
   return platform::RunProgram(PulvanetaMain);
 }

@@ -99,7 +99,6 @@ class ScriptedHost : public platform::Host {
   bool OpenAudio() override;
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* data, size_t count, double rate_hz) override;
-  bool SamplesPlaying() override { return false; }
   bool ConsoleOut(const char* bytes, size_t count) override;
   void Shutdown(int exit_code) override;
 
@@ -114,10 +113,16 @@ class ScriptedHost : public platform::Host {
   uint64_t last_script_us_ = 0;
 };
 
-// Runs the whole program on host from all-zero state in the current
-// directory, with card (when given) answering every port in place of the
-// emulated devices; returns its exit code. Throws ScriptExhausted when it
-// would hang and ProgramSpins when it polls without letting the clock move.
+// The machine at power-on running on host, with the program's globals at
+// zero and the screen's power-on colour host.power_on_color.
+void PowerOn(ScriptedHost& host);
+// As PowerOn, then graphics up, as during play without the program's start.
+void PowerOnWithGraphics(ScriptedHost& host);
+
+// Runs the whole program on host from power-on in the current directory,
+// with card (when given) answering every port in place of the emulated
+// devices; returns its exit code. Throws ScriptExhausted when it would hang
+// and ProgramSpins when it polls without letting the clock move.
 int RunScenario(ScriptedHost& host, platform::PortHook* card = nullptr);
 
 // Every global of the program back to zero, as at the start of a run.

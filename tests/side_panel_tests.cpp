@@ -17,11 +17,11 @@
 #include "sound/quit_clip.h"
 #include "tests/game_texts.h"
 #include "tests/screen_film.h"
+#include "tests/screen_points.h"
 
 using game_texts::EndsWith;
 using game_texts::kExitLines;
 using screen_film::At;
-using screen_film::Box;
 using screen_film::Canvas;
 using screen_film::CurrentFrame;
 using screen_film::FilmingHost;
@@ -29,7 +29,6 @@ using screen_film::Frame;
 using screen_film::Ink;
 using screen_film::PlacedText;
 using screen_film::SameScreen;
-using screen_film::Spot;
 using screen_film::StartupScreen;
 using testing_host::RunScenario;
 
@@ -48,12 +47,12 @@ const PlacedText kPanelTexts[] = {
 };
 
 // On the panel, over neither button.
-constexpr Spot kOffButtons = {500, 300};
+constexpr ScreenPoint kOffButtons = {500, 300};
 
 struct ButtonCase {
   const char* name;
-  Spot inside;
-  Box highlight;
+  ScreenPoint inside;
+  ScreenRect highlight;
   const char* label;  // the names of its two label texts in kPanelTexts
   const char* pressed_label;
   bool quits;
@@ -64,14 +63,13 @@ void PrintTo(const ButtonCase& c, std::ostream* out) {
 }
 
 const ButtonCase kAbout = {
-    "about", {495, 370}, {425, 355, 565, 385}, "about label", "about label pressed", false,
+    "about", screen_points::kAboutButton, {425, 355, 565, 385}, "about label", "about label pressed", false,
 };
 const ButtonCase kQuit = {
-    "quit", {495, 430}, {425, 415, 565, 445}, "quit label", "quit label pressed", true,
+    "quit", screen_points::kQuitButton, {425, 415, 565, 445}, "quit label", "quit label pressed", true,
 };
 
-// The About box's OK button.
-constexpr Spot kOk = {280, 290};
+constexpr ScreenPoint kOk = screen_points::kOkButton;
 
 class Panel : public screen_film::InGameFolder {
  protected:
@@ -219,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, PanelButton, ::testing::Values(kAbout, kQuit),
 
 TEST_F(Panel, ButtonAreasIncludeTheirFrames) {
   struct Case {
-    Spot point;
+    ScreenPoint point;
     const ButtonCase* over;  // the button whose area holds it, or none
   };
   const Case cases[] = {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "sound/blaster.h"
+#include "tests/machine_fixture.h"
 #include "tests/scripted_host.h"
 
 using testing_host::ScriptedHost;
@@ -26,19 +28,13 @@ std::vector<uint8_t> First(size_t count) {
   return std::vector<uint8_t>(samples, samples + count);
 }
 
-class Card : public ::testing::Test {
+class Card : public testing_host::MachineTest {
  protected:
-  void SetUp() override { SwitchOn(true); }
-  void TearDown() override { platform::ResetMachine(); }
   void SwitchOn(bool audio) {
-    platform::ResetMachine();
-    testing_host::ZeroProgramState();
     host = ScriptedHost{};
     host.audio_available = audio;
-    platform::SetHost(&host);
+    testing_host::PowerOn(host);
   }
-
-  ScriptedHost host;
 };
 
 // A transfer programmed port by port, with one thing changed at a time.

@@ -6,9 +6,12 @@
 
 #include "board/board.h"
 #include "platform/graph.h"
+#include "tests/board_helpers.h"
 #include "tests/game_texts.h"
 #include "tests/scripted_host.h"
 
+using board_helpers::OnBoard;
+using board_helpers::StartCellOf;
 using game_texts::kCardLine;
 using game_texts::kExitLines;
 using platform::PixelAt;
@@ -21,25 +24,6 @@ namespace {
 int RunToEnd(ScriptedHost& host) {
   host.Escape(100);
   return RunScenario(host);
-}
-
-struct Cell {
-  int x, y;
-};
-
-Cell StartCellOf(int n) {
-  for (int row = 0; row < BoardRows; ++row) {
-    for (int column = 0; column < BoardColumns; ++column) {
-      if (StartArrangement[row][column] == n) return Cell{10 + 40 * column, 10 + 40 * row};
-    }
-  }
-  return Cell{-1, -1};
-}
-
-bool InAnyCell(int x, int y) {
-  bool in_grid = x >= 10 && x <= 329 && y >= 10 && y <= 449;
-  bool in_extra = x >= 330 && x <= 369 && y >= 410 && y <= 449;
-  return in_grid || in_extra;
 }
 
 }  // namespace
@@ -65,9 +49,18 @@ TEST(Startup, BoardHoldsTheStartArrangement) {
   ScriptedHost host;
   RunToEnd(host);
   for (int n = 1; n <= TileCount; ++n) {
-    Cell cell = StartCellOf(n);
+    ScreenPoint cell = StartCellOf(n);
     EXPECT_EQ(Board.TilePos[n].x, cell.x) << "tile " << n;
     EXPECT_EQ(Board.TilePos[n].y, cell.y) << "tile " << n;
+  }
+  // A few cells by their literal corners: the first and the last of the
+  // top row, the bottom row's ends, the hole and the extra cell.
+  const struct {
+    int n, x, y;
+  } anchors[] = {{2, 10, 10}, {19, 290, 10}, {79, 10, 410}, {46, 250, 410}, {88, 330, 410}};
+  for (const auto& a : anchors) {
+    EXPECT_EQ(Board.TilePos[a.n].x, a.x) << "tile " << a.n;
+    EXPECT_EQ(Board.TilePos[a.n].y, a.y) << "tile " << a.n;
   }
   EXPECT_EQ(Board.Hole.x, 290);
   EXPECT_EQ(Board.Hole.y, 410);
@@ -85,7 +78,7 @@ TEST(Startup, ClearLeavesRowZeroAndColumnZeroAlone) {
   // panel begins at x = 360 below the grid and at x = 370 beside it.
   for (int y = 1; y < 480; ++y) {
     for (int x = 1; x < 360; ++x) {
-      if (!InAnyCell(x, y)) {
+      if (!OnBoard(x, y)) {
         ASSERT_EQ(PixelAt(x, y), 0) << x << "," << y;
       }
     }
@@ -97,7 +90,7 @@ TEST(Startup, EveryTileFaceAndTheBlackHole) {
   RunToEnd(host);
   for (int n = 1; n <= TileCount; ++n) {
     SCOPED_TRACE("tile " + std::to_string(n));
-    Cell c = StartCellOf(n);
+    ScreenPoint c = StartCellOf(n);
     for (int i = 0; i < 40; ++i) {
       ASSERT_EQ(PixelAt(c.x + i, c.y), 15);  // top row, white
       ASSERT_EQ(PixelAt(c.x, c.y + i), 15);  // left column, white

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace testing_host {
 

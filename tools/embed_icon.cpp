@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
 
   std::string out =
       "// Made at build time by embed_icon from the game's icon.\n"
-      "#include \"host/window_icon.h\"\n\n"
+      "#include \"window_icon.h\"\n\n"
       "namespace host {\n\n"
       "const int kWindowIconSize = " +
       std::to_string(image.width) +

@@ -19,13 +19,13 @@ click() {
 
 # Beside the box and over neither panel button.
 off=(500 300)
-to_box=(move "${off[@]}" wait 300 move 495 370 wait 300 click 495 370)
-closed=("${to_box[@]}" wait 600 click 280 290 wait 300 move "${off[@]}")
+to_box=(move "${off[@]}" wait 300 move about wait 300 click about)
+closed=("${to_box[@]}" wait 600 click ok wait 300 move "${off[@]}")
 xdotool mousemove 5 1020
 e2e_expect before move "${off[@]}"
 e2e_expect open "${to_box[@]}"
 e2e_expect closed "${closed[@]}"
-e2e_expect quit "${closed[@]}" wait 300 move 495 430 wait 300 click 495 430
+e2e_expect quit "${closed[@]}" wait 300 move quit wait 300 click quit
 export SDL_AUDIODRIVER=dummy  # a sound card answers: the box plays its clip
 e2e_start_game
 e2e_find_window
@@ -33,10 +33,10 @@ e2e_find_window
 point "${off[@]}"
 e2e_expect_frame "$E2E_TMP/before.shot.ppm" before 2
 
-click 495 370
+click $(e2e_point about)
 e2e_expect_frame "$E2E_TMP/open.shot.ppm" open 2
 
-click 280 290
+click $(e2e_point ok)
 point "${off[@]}"
 e2e_expect_frame "$E2E_TMP/closed.shot.ppm" closed 2
 differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.shot.ppm" null: 2>&1 ||
@@ -44,7 +44,7 @@ differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.sho
 [ "$differences" = 0 ] ||
   e2e_fail "after the box the window differs from before it in $differences pixels"
 
-click 495 430
+click $(e2e_point quit)
 e2e_expect_quit_end "the quit button"
 e2e_ends_with "$E2E_TMP/stdout" "$E2E_EXIT_LINES" "standard output"
 echo "PASS"

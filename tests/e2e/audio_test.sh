@@ -15,11 +15,11 @@ point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale
 e2e_start_game
 e2e_find_window
 sleep 3.5
-point 350 430 # tile 88, next to the hole
+point $(e2e_point tile88) # tile 88, next to the hole
 sleep 0.2
 xdotool click 1
 sleep 0.5
-point 495 430 # the quit button
+point $(e2e_point quit) # the quit button
 sleep 0.3
 xdotool click 1
 e2e_wait_game 10

@@ -18,7 +18,7 @@ close_window() { python3 "$E2E_DIR/xtool.py" close "$WINDOW"; }
 pointer_away() { xdotool mousemove 5 1020; }
 
 e2e_expect start
-e2e_expect about wait 300 click 495 370 wait 300 move 200 150
+e2e_expect about wait 300 click about wait 300 move 200 150
 e2e_expect interrupted break
 
 # LOOP: brings the game into that loop; the window is closed there.
@@ -31,7 +31,7 @@ close_in() {
   case $loop in
     main) point 150 150 ;;
     about)
-      point 495 370
+      point $(e2e_point about)
       sleep 0.3
       xdotool click 1
       point 200 150

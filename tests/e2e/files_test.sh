@@ -44,7 +44,7 @@ start_in_copy() {
 
 open_about_box() {
   e2e_find_window
-  point 495 370
+  point $(e2e_point about)
   sleep 0.3
   xdotool click 1
 }
@@ -72,7 +72,7 @@ rm "$E2E_TMP/game/"*.jhf
 start_in_copy
 open_about_box
 sleep 0.3
-point 280 290
+point $(e2e_point ok)
 sleep 0.3
 xdotool click 1
 point 150 150

@@ -20,9 +20,9 @@ e2e_init() {
   [ $# -ge 2 ] || e2e_fail "usage: $0 GAME_DIR BUILD_DIR"
   GAME_DIR=$(cd "$1" && pwd)
   BUILD_DIR=$(cd "$2" && pwd)
-  EXPECTED_TOOL=$BUILD_DIR/tests/e2e_expected
+  EXPECTED_TOOL=$BUILD_DIR/tests/pulvaneta_frames
   [ -x "$GAME_DIR/pulvaneta" ] || e2e_fail "no game at $GAME_DIR/pulvaneta"
-  [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the e2e_expected target"
+  [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the pulvaneta_frames target"
   local tool
   for tool in Xvfb xdotool xwininfo import convert compare identify; do
     command -v "$tool" >/dev/null ||
@@ -122,13 +122,16 @@ e2e_screenshot() {
 }
 
 # What the scripted host says a run gives: NAME [--no-window] [--no-audio]
-# [STEP...] (see e2e_expected). Writes $E2E_TMP/NAME.ppm, .console, .info.
+# [STEP...] (see tests/frames.cpp). Writes $E2E_TMP/NAME.ppm, .console, .info.
 e2e_expect() {
   local name=$1
   shift
   (cd "$GAME_DIR" && "$EXPECTED_TOOL" "$E2E_TMP/$name" "$@") ||
     e2e_fail "the expected run $name failed"
 }
+
+# The screen point NAME (see tests/screen_points.h) as "X Y".
+e2e_point() { "$EXPECTED_TOOL" --point "$1" || e2e_fail "no point named $1"; }
 
 # The exit code that the expected run NAME gave ("running" if it went on).
 e2e_expected_exit() { sed -n 's/^exit //p' "$E2E_TMP/$1.info"; }

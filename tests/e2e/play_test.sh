@@ -15,8 +15,8 @@ point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale
 
 xdotool mousemove 5 1020
 e2e_expect start
-e2e_expect moved wait 300 click 350 430
-e2e_expect quit wait 300 click 350 430 wait 300 escape
+e2e_expect moved wait 300 click tile88
+e2e_expect quit wait 300 click tile88 wait 300 escape
 export SDL_AUDIODRIVER=dummy
 e2e_start_game
 e2e_find_window
@@ -36,7 +36,7 @@ counter_changes=$(compare -metric AE -extract 80x30+500+40 "$E2E_TMP/start.ppm" 
   null: 2>&1 || true)
 [ "$counter_changes" -gt 0 ] || e2e_fail "the counter at (500, 40) did not change"
 
-point 350 430
+point $(e2e_point tile88)
 sleep 0.3
 xdotool click 1
 e2e_expect_frame "$E2E_TMP/moved.shot.ppm" moved $scale

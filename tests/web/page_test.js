@@ -35,12 +35,18 @@ const kTapGapsMs = [100, 300, 500, 700, 900];
 // How long a tab stays hidden in the long hidden-tab test.
 const kLongHiddenS = 60;
 
-// The points the recorded games clicked, in screen pixels.
-const kTile88 = {x: 350, y: 430};
-const kAbout = {x: 495, y: 370};
-const kOk = {x: 280, y: 290};
-const kAway = {x: 20, y: 470};
-const kQuit = {x: 495, y: 430};
+// The points the recorded games clicked, in screen pixels, as the recording
+// names them.
+const points = JSON.parse(fs.readFileSync(path.join(records, 'points.json'), 'latin1'));
+const kTile88 = points.tile88;
+const kAbout = points.about;
+const kOk = points.ok;
+const kAway = points.away;
+const kQuit = points.quit;
+// The cursor the window draws, and the PC codes the window gives some keys.
+const windowRecord = JSON.parse(fs.readFileSync(path.join(records, 'window.json'), 'latin1'));
+// Where the cursor test puts the pointer: on the board, clear of every edge.
+const kCursorSpot = {x: 100, y: 100};
 const kAboutRegion = {x1: 145, y1: 120, x2: 425, y2: 320};
 const kExitLine = 'Pulvaneta for DOS 0.9\r\n';
 // The start-up question when no card answers.
@@ -363,6 +369,88 @@ test('the start screen equals the desktop build\'s, and the screen has the keys'
 test('the text panel shows the start-up messages', async () => {
   const {before} = splitAtExit(gameRecord('start').console);
   await expectPanel(page, terminalLines(before), 'the start-up messages');
+});
+
+test('the page\'s mouse cursor is the window\'s, pixel for pixel', async () => {
+  await moveTo(page, kCursorSpot);
+  const expected = windowRecord.cursor;
+  let shown = [];
+  try {
+    await until('the cursor', async () => {
+      shown = await page.evaluate(({x, y, width, height}) => {
+        const palette = [
+          [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
+          [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
+          [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+          [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+        ];
+        const canvas = document.getElementById('pointer');
+        const data = canvas.getContext('2d').getImageData(x, y, width, height).data;
+        const rows = [];
+        for (let row = 0; row < height; row++) {
+          let text = '';
+          for (let column = 0; column < width; column++) {
+            const i = (row * width + column) * 4;
+            if (data[i + 3] === 0) {
+              text += '.';
+              continue;
+            }
+            const found = palette.findIndex(
+                (c) => c[0] === data[i] && c[1] === data[i + 1] && c[2] === data[i + 2]);
+            text += found < 0 ? '?' : found.toString(16);
+          }
+          rows.push(text);
+        }
+        // One row and one column more than the shape: nothing drawn beyond it.
+        return rows;
+      }, {x: kCursorSpot.x, y: kCursorSpot.y, width: expected[0].length + 1,
+          height: expected.length + 1});
+      const want = expected.map((r) => r + '.').concat(['.'.repeat(expected[0].length + 1)]);
+      return JSON.stringify(shown) === JSON.stringify(want);
+    });
+  } catch (e) {
+    throw new Error('the pointer canvas shows ' + JSON.stringify(shown));
+  }
+});
+
+test('Ctrl+Left, Alt+Down and F12 give the PC the window\'s codes', async () => {
+  // The page's keyboard handler asks WebKeyCodes with the event's code, key
+  // and modifiers; the test asks it with those of the keys it presses.
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', (e) => window.seenKeys.push(
+        {code: e.code, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey}), true);
+  });
+  const wrong = [];
+  for (const key of windowRecord.keys) {
+    await page.evaluate(() => { window.seenKeys = []; });
+    await page.keyboard.press(key.name);
+    const codes = await page.evaluate(() => {
+      // The module's strings: UTF-8 in its memory, freed after the call.
+      const text = (value) => {
+        const size = value.length * 4 + 1;
+        const at = Module._malloc(size);
+        Module.stringToUTF8(value, at, size);
+        return at;
+      };
+      return window.seenKeys.map((k) => {
+        const code = text(k.code);
+        const key = text(k.key);
+        const answer = Module._WebKeyCodes(code, key, k.shift, k.ctrl, k.alt);
+        Module._free(code);
+        Module._free(key);
+        return answer;
+      }).pop();
+    });
+    const produced = codes !== undefined && (codes & (1 << 16)) !== 0;
+    const charCode = (codes >> 8) & 0xFF;
+    const scan = codes & 0xFF;
+    if (!produced || charCode !== key.char || scan !== key.scan) {
+      wrong.push(`${key.name}: ${produced ? charCode + ',' + scan : 'nothing'}, ` +
+                 `not ${key.char},${key.scan}`);
+    }
+  }
+  if (wrong.length > 0) throw new Error(wrong.join('; '));
 });
 
 test('a click on tile 88 moves it and counts the move', async () => {

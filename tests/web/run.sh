@@ -2,15 +2,15 @@
 # The browser build played in headless Chromium: builds the page, records the
 # same games on the desktop build's scripted host, serves the page on a free
 # port of 127.0.0.1 and runs the page test, which prints "N passed, N failed".
-# NATIVE_BUILD and WEB_OUT choose other folders than build/ and build/web/.
+# NATIVE_BUILD chooses another desktop build than build/ for the records.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 native=${NATIVE_BUILD:-build}
-web_out=${WEB_OUT:-build/web}
+web_out=build/web
 
 tests/web/setup.sh
-NATIVE_BUILD=$native WEB_OUT=$web_out scripts/web --build-only
+scripts/web --build-only
 cmake --build "$native" --target pulvaneta_frames >/dev/null
 
 records=$(mktemp -d)
@@ -20,7 +20,7 @@ cleanup() {
   rm -rf "$records"
 }
 trap cleanup EXIT
-(cd "$native/game" && "$root/$native/tests/pulvaneta_frames" "$records")
+(cd "$native/game" && "$root/$native/tests/pulvaneta_frames" --games "$records")
 
 # Port 0: the server takes a free port and says which.
 python3 -u -m http.server --bind 127.0.0.1 --directory "$web_out" 0 >"$records/server.log" 2>&1 &

@@ -1,0 +1,295 @@
+#include "platform/machine.h"
+
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/mouse_driver.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace {
+
+// The BIOS keyboard buffer: sixteen slots, one always free, so fifteen keys
+// of typeahead; a key typed into a full buffer is lost, as on the PC.
+constexpr int kKeyboardSlots = 16;
+PcKey keyboard_buffer[kKeyboardSlots];
+int keyboard_head = 0;
+int keyboard_tail = 0;
+bool scan_code_held = false;
+uint8_t held_scan_code = 0;
+
+// Files the program has open: a stop closes them, as DOS did at the end.
+constexpr int kMaxOpenFiles = 8;
+int open_handles[kMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+// Polls since ReadKey last took a key from the buffer, or a key came into it.
+constexpr int kPollsPerPass = 4;
+int polls_since_key_read = kPollsPerPass;
+
+bool break_pending = false;
+// Polls since the pending break came: a pass's worth go on without waiting,
+// so that the main loop reaches the keyboard at once; a loop that reads no
+// keys then waits as ever instead of spinning until it ends.
+int polls_since_break = 0;
+bool terminal_ended = false;
+TerminalKeyDecoder terminal_decoder;
+
+uint64_t last_present_us = 0;
+// What changed since the last frame, waiting for the next one.
+DirtyRegion held_dirty;
+bool presented_once = false;
+CursorState presented_cursor;
+
+// Longest wait for input in one poll. Input wakes the wait at once; this only
+// bounds how long a missed wake-up could last.
+constexpr uint32_t kIdleWaitUs = 1000000;
+
+void KeyboardPut(PcKey key) {
+  // A pass's worth of polls go on without waiting, so that the main loop
+  // comes to the key at once, whichever of its polls took it.
+  polls_since_key_read = 0;
+  int next = (keyboard_tail + 1) % kKeyboardSlots;
+  if (next == keyboard_head) return;
+  keyboard_buffer[keyboard_tail] = key;
+  keyboard_tail = next;
+}
+
+void TakeHostEvent(const HostEvent& event) {
+  switch (event.kind) {
+    case HostEventKind::PointerMoved:
+    case HostEventKind::ButtonPressed:
+    case HostEventKind::ButtonReleased:
+    case HostEventKind::FocusLost:
+      MouseQueueEvent(event);
+      break;
+    case HostEventKind::Key:
+      KeyboardPut(PcKey{event.char_code, event.scan_code});
+      break;
+    case HostEventKind::TerminalByte: {
+      PcKey keys[2];
+      int n = DecodeTerminalByte(terminal_decoder, event.byte, TheHost().NowUs(), keys);
+      for (int i = 0; i < n; ++i) KeyboardPut(keys[i]);
+      break;
+    }
+    case HostEventKind::TerminalEnd:
+      terminal_ended = true;
+      break;
+    case HostEventKind::Break:
+      break_pending = true;
+      polls_since_break = 0;
+      break;
+    case HostEventKind::CloseRequested:
+      // The window's close button ends the program at once, from any loop.
+      BreakStop();
+  }
+}
+
+// Takes every event the host has queued without waiting; true if any came.
+bool DrainHostEvents() {
+  bool any = false;
+  HostEvent event;
+  while (TheHost().WaitEvent(event, 0)) {
+    TakeHostEvent(event);
+    any = true;
+  }
+  return any;
+}
+
+bool FrameChanged(const DirtyRegion& dirty, CursorState cursor) {
+  if (!dirty.Empty()) return true;
+  if (cursor.visible != presented_cursor.visible) return true;
+  return cursor.visible && (cursor.x != presented_cursor.x || cursor.y != presented_cursor.y);
+}
+
+void PresentNow(CursorState cursor, uint64_t now_us) {
+  if (!presented_once) {
+    held_dirty = DirtyRegion{};
+    held_dirty.Add(ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  }
+  TheHost().Present(Framebuffer(), held_dirty, cursor);
+  held_dirty = DirtyRegion{};
+  presented_cursor = cursor;
+  presented_once = true;
+  last_present_us = now_us;
+}
+
+// Time until a changed frame may be presented; 0 when it may be now.
+uint32_t PresentIfDue() {
+  if (!GraphicsActive()) return kIdleWaitUs;
+  held_dirty.Add(TakeDirtyRegion());
+  CursorState cursor = MouseCursor();
+  if (presented_once && !FrameChanged(held_dirty, cursor)) return kIdleWaitUs;
+  Host& host = TheHost();
+  uint64_t now = host.NowUs();
+  uint64_t interval = host.FrameIntervalUs();
+  if (presented_once && now < last_present_us + interval) {
+    return static_cast<uint32_t>(last_present_us + interval - now);
+  }
+  PresentNow(cursor, now);
+  return kIdleWaitUs;
+}
+
+uint32_t WaitBound(uint32_t present_wait) {
+  uint32_t wait = present_wait;
+  if (DecoderWaiting(terminal_decoder)) {
+    uint64_t now = TheHost().NowUs();
+    uint64_t due = terminal_decoder.last_byte_us + kEscapeTimeoutUs;
+    uint32_t left = due > now ? static_cast<uint32_t>(due - now) : 0;
+    if (left < wait) wait = left;
+  }
+  return wait;
+}
+
+void CheckEscapeTimeout() {
+  if (!DecoderWaiting(terminal_decoder)) return;
+  PcKey keys[2];
+  int n = DecodeTerminalTimeout(terminal_decoder, TheHost().NowUs(), keys);
+  for (int i = 0; i < n; ++i) KeyboardPut(keys[i]);
+}
+
+}  // namespace
+
+void Poll() {
+  bool any = DrainHostEvents();
+  uint32_t present_wait = PresentIfDue();
+  // Right after a key was read more may follow in the buffer, one per pass of
+  // the main loop: the polls of a few passes go on without waiting. A loop
+  // that reads no keys still waits, whatever the buffer holds.
+  bool keys_settled = polls_since_key_read >= kPollsPerPass;
+  if (!keys_settled) ++polls_since_key_read;
+  bool break_fresh = break_pending && polls_since_break < kPollsPerPass;
+  if (break_fresh) ++polls_since_break;
+  if (!any && MouseSettled() && keys_settled && !break_fresh) {
+    uint32_t wait = WaitBound(present_wait);
+    HostEvent event;
+    if (TheHost().WaitEvent(event, wait)) {
+      TakeHostEvent(event);
+      DrainHostEvents();
+    }
+  }
+  CheckEscapeTimeout();
+  MouseTakeQueued();
+  PresentIfDue();
+}
+
+void PresentLastFrame() {
+  if (!GraphicsActive()) return;
+  held_dirty.Add(TakeDirtyRegion());
+  CursorState cursor = MouseCursor();
+  if (presented_once && !FrameChanged(held_dirty, cursor)) return;
+  PresentNow(cursor, TheHost().NowUs());
+}
+
+void WaitUntil(uint64_t deadline_us) {
+  Host& host = TheHost();
+  for (;;) {
+    uint32_t present_wait = PresentIfDue();
+    uint64_t now = host.NowUs();
+    if (now >= deadline_us) return;
+    uint64_t left = deadline_us - now;
+    uint32_t wait = WaitBound(present_wait);
+    if (left < wait) wait = static_cast<uint32_t>(left);
+    HostEvent event;
+    if (host.WaitEvent(event, wait)) TakeHostEvent(event);
+    CheckEscapeTimeout();
+  }
+}
+
+bool KeyboardEmpty() {
+  return keyboard_head == keyboard_tail;
+}
+
+PcKey KeyboardTake() {
+  PcKey key = keyboard_buffer[keyboard_head];
+  keyboard_head = (keyboard_head + 1) % kKeyboardSlots;
+  polls_since_key_read = 0;
+  return key;
+}
+
+void HoldScanCode(uint8_t scan_code) {
+  scan_code_held = true;
+  held_scan_code = scan_code;
+}
+
+bool ScanCodeHeld() {
+  return scan_code_held;
+}
+
+uint8_t TakeHeldScanCode() {
+  scan_code_held = false;
+  // A read like any other: the keys behind it come one a pass, unwaited.
+  polls_since_key_read = 0;
+  return held_scan_code;
+}
+
+bool TerminalInputEnded() {
+  return terminal_ended && !DecoderWaiting(terminal_decoder);
+}
+
+bool BreakPending() {
+  return break_pending;
+}
+
+void BreakStop() {
+  break_pending = false;
+  static const char kCaret[] = "^C\r\n";
+  TheHost().ConsoleOut(kCaret, sizeof kCaret - 1);
+  throw ProgramExit{255};
+}
+
+void RememberHandle(int handle) {
+  for (int& slot : open_handles) {
+    if (slot < 0) {
+      slot = handle;
+      return;
+    }
+  }
+}
+
+void ForgetHandle(int handle) {
+  for (int& slot : open_handles) {
+    if (slot == handle) slot = -1;
+  }
+}
+
+void CloseOpenHandles() {
+  for (int& slot : open_handles) {
+    if (slot >= 0) close(slot);
+    slot = -1;
+  }
+}
+
+int RunProgram(void (*program_main)()) {
+  int code = 0;
+  try {
+    program_main();
+  } catch (const ProgramExit& stop) {
+    code = stop.code;
+  }
+  // Whatever stopped the program, no file of its stays open.
+  CloseOpenHandles();
+  TheHost().Shutdown(code);
+  return code;
+}
+
+void ResetMachine() {
+  CloseOpenHandles();
+  keyboard_head = keyboard_tail = 0;
+  scan_code_held = false;
+  held_scan_code = 0;
+  polls_since_key_read = kPollsPerPass;
+  break_pending = false;
+  polls_since_break = 0;
+  terminal_ended = false;
+  terminal_decoder = TerminalKeyDecoder{};
+  last_present_us = 0;
+  held_dirty = DirtyRegion{};
+  presented_once = false;
+  presented_cursor = CursorState{};
+  ResetVideo();
+  ResetMouseDriver();
+  ResetPorts();
+}
+
+}  // namespace platform

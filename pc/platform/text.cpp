@@ -1,0 +1,185 @@
+// Text of the graphics library: the 8 by 8 bitmap font and the stroked fonts,
+// left to right or bottom to top, with the top-left of the text at (x, y).
+#include <cstdint>
+#include <cstring>
+
+#include "platform/font8x8.h"
+#include "platform/graph.h"
+#include "platform/raster.h"
+#include "platform/stroked_font.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int16_t kMinSize = 1;
+constexpr int16_t kMaxSize = 10;
+
+// The stroked fonts and their files. A scale is in thousandths of a pixel
+// per font unit for each step of size; the small font is drawn narrower
+// than tall so that a line of 44 characters fits the About box.
+struct StrokedFontFile {
+  int16_t number;
+  const char* file_name;
+  int scale_x;
+  int scale_y;
+};
+constexpr StrokedFontFile kStrokedFontFiles[] = {
+    {TriplexFont, "triplex.jhf", 220, 220},
+    {SmallFont, "small.jhf", 80, 115},
+    {SansSerifFont, "sans.jhf", 225, 225},
+    {ScriptFont, "script.jhf", 220, 220},
+};
+constexpr int kStrokedFontCount = sizeof kStrokedFontFiles / sizeof kStrokedFontFiles[0];
+
+// Each font is read when first selected and kept until the text state is
+// reset; a font that failed to load is tried again at its next selection.
+StrokedFont stroked_fonts[kStrokedFontCount];
+bool stroked_font_loaded[kStrokedFontCount] = {};
+
+// What OutTextXY draws with: after a failed load, the bitmap font at size 1.
+int active_slot = -1;  // index into kStrokedFontFiles, -1 for the bitmap font
+int16_t active_direction = Horizontal;
+int16_t active_size = 1;
+
+int FindStrokedSlot(int16_t font) {
+  for (int slot = 0; slot < kStrokedFontCount; ++slot) {
+    if (kStrokedFontFiles[slot].number == font) return slot;
+  }
+  return -1;
+}
+
+// units * scale / 1000, rounded to the nearest pixel (halves upwards).
+int ScaleUnits(int units, int scale) {
+  int64_t twice = 2 * int64_t{units} * scale + 1000;
+  int64_t quotient = twice / 2000;
+  if (twice % 2000 != 0 && twice < 0) --quotient;  // floor for negatives
+  return static_cast<int>(quotient);
+}
+
+void DrawBitmapText(int x, int y, const char* text) {
+  int size = active_size;
+  int cell = kBitmapGlyphSize * size;
+  int length = static_cast<int>(std::strlen(text));
+  int text_extent = cell * length;
+  for (int i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    for (int row = 0; row < kBitmapGlyphSize; ++row) {
+      uint8_t bits = BitmapGlyphRow(c, row);
+      for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
+        if ((bits & (0x80 >> column)) == 0) continue;
+        for (int dy = 0; dy < size; ++dy) {
+          for (int dx = 0; dx < size; ++dx) {
+            int along = i * cell + column * size + dx;  // from the text's start
+            int across = row * size + dy;               // from the glyphs' top
+            if (active_direction == Vertical) {
+              // Turned a quarter left: the start at the bottom, tops facing left.
+              PlotPixel(x + across, y + text_extent - 1 - along);
+            } else {
+              PlotPixel(x + along, y + across);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+const StrokedGlyph& GlyphFor(const StrokedFont& font, unsigned char c) {
+  int index = c - kStrokedFirstChar;
+  // Characters the font does not have take the blank's place.
+  if (index < 0 || index >= font.glyph_count) index = 0;
+  return font.glyphs[index];
+}
+
+void DrawStrokedText(int x, int y, const char* text) {
+  const StrokedFontFile& file = kStrokedFontFiles[active_slot];
+  const StrokedFont& font = stroked_fonts[active_slot];
+  int scale_x = file.scale_x * active_size;
+  int scale_y = file.scale_y * active_size;
+  bool vertical = active_direction == Vertical;
+
+  int text_extent = 0;
+  if (vertical) {
+    int total_units = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+      const StrokedGlyph& glyph = GlyphFor(font, static_cast<unsigned char>(*p));
+      total_units += glyph.right - glyph.left;
+    }
+    text_extent = ScaleUnits(total_units, scale_x);
+  }
+
+  // The cell's top lies one pixel below (x, y), or right of it when vertical,
+  // so that the ink starts clear of the anchor row.
+  int pen_units = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const StrokedGlyph& glyph = GlyphFor(font, static_cast<unsigned char>(*p));
+    bool have_previous = false;
+    int previous_x = 0, previous_y = 0;
+    for (int v = glyph.first; v < glyph.first + glyph.count; ++v) {
+      const StrokeVertex& vertex = font.vertices[v];
+      if (vertex.x == kPenUp) {
+        have_previous = false;
+        continue;
+      }
+      int along = ScaleUnits(pen_units + vertex.x - glyph.left, scale_x);
+      int across = 1 + ScaleUnits(vertex.y - font.top, scale_y);
+      int screen_x = vertical ? x + across : x + along;
+      int screen_y = vertical ? y + text_extent - along : y + across;
+      // A vertex standing alone is a dot; otherwise a stroke from the last one.
+      bool next_continues = v + 1 < glyph.first + glyph.count && font.vertices[v + 1].x != kPenUp;
+      if (have_previous) {
+        DrawLine(previous_x, previous_y, screen_x, screen_y);
+      } else if (!next_continues) {
+        PlotPixel(screen_x, screen_y);
+      }
+      previous_x = screen_x;
+      previous_y = screen_y;
+      have_previous = true;
+    }
+    pen_units += glyph.right - glyph.left;
+  }
+}
+
+}  // namespace
+
+void ResetText() {
+  active_slot = -1;
+  active_direction = Horizontal;
+  active_size = 1;
+  // Forget what was read: the next run may stand in another folder.
+  for (bool& loaded : stroked_font_loaded) loaded = false;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
+  RequireGraphics();
+  active_direction = direction == Vertical ? Vertical : Horizontal;
+  active_size = size < kMinSize ? kMinSize : (size > kMaxSize ? kMaxSize : size);
+  active_slot = -1;
+  if (font == DefaultFont) return;
+  int slot = FindStrokedSlot(font);
+  if (slot >= 0 && !stroked_font_loaded[slot]) {
+    stroked_font_loaded[slot] =
+        LoadStrokedFont(kStrokedFontFiles[slot].file_name, stroked_fonts[slot]);
+  }
+  if (slot >= 0 && stroked_font_loaded[slot]) {
+    active_slot = slot;
+  } else {
+    // A font that cannot be had: the bitmap font, small, the same direction.
+    active_size = 1;
+  }
+}
+
+void OutTextXY(int16_t x, int16_t y, const char* text) {
+  RequireGraphics();
+  if (text == nullptr) return;
+  if (active_slot < 0) {
+    DrawBitmapText(x, y, text);
+  } else {
+    DrawStrokedText(x, y, text);
+  }
+}
