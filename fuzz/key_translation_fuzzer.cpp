@@ -1,7 +1,9 @@
-// The window's key translation, fed key events with any modifiers: every
-// key it hands the PC is one the PC's keyboard has, what is not a key
-// carries no codes, Num Lock changes only the keypad, and typed text gives
-// printable characters only, never more than there is room for.
+// The key translation that the window and the page share, fed key events
+// with any modifiers, and any text as a browser's key code: every key it
+// hands the PC is one the PC's keyboard has, what is not a key carries no
+// codes, Num Lock changes only the keypad, a key code names a key of the
+// table or none, and typed text gives printable characters only, never more
+// than there is room for.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,9 @@ using host::KeyResult;
 
 // The keypad's digits and point, whose meaning Num Lock switches.
 constexpr int kFirstKeypadDigit = 89, kKeypadPoint = 99;
+// The keys a browser's key code can name: from A to the key left of Z that
+// some layouts have.
+constexpr int kFirstNamedUsage = 4, kLastNamedUsage = 100;
 constexpr size_t kEventBytes = 7;
 
 std::string Describe(int usage, uint32_t layout_char, KeyModifiers m) {
@@ -79,12 +84,28 @@ void CheckText(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::vector<uint8_t>(out, out + written) == expected, "text: not its printable ASCII");
 }
 
+// The text as a browser's KeyboardEvent.code, pressed with every set of
+// modifiers the page can give.
+void CheckDomCode(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  std::string code(reinterpret_cast<const char*>(data + 1), size - 1);
+  int usage = host::UsageOfDomCode(code.c_str());
+  FUZZ_CHECK(usage == 0 || (usage >= kFirstNamedUsage && usage <= kLastNamedUsage),
+             "key code \"" + code + "\" names usage " + std::to_string(usage));
+  if (usage == 0) return;
+  for (int bits = 0; bits < 16; ++bits) {
+    KeyModifiers m{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    CheckKey(usage, 0, m);
+  }
+}
+
 }  // namespace
 
 // Key events of seven bytes each (usage: 2 bytes, signed, little-endian; the
 // layout's character: 4 bytes; modifiers: 1 byte, bits shift, ctrl, alt,
 // Num Lock), then, after the first event whose modifier byte has bit 7 set,
-// typed text (its first byte the room given).
+// typed text (its first byte the room given), which is also tried as a
+// browser's key code.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t pos = 0;
   while (pos + kEventBytes <= size) {
@@ -97,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((e[6] & 0x80) != 0) break;
   }
   CheckText(data + pos, size - pos);
+  CheckDomCode(data + pos, size - pos);
   return 0;
 }
