@@ -275,23 +275,30 @@ async function untilAudioRests(page) {
               6000);
 }
 
-const idleReport = [];
+// The page at rest, window after window: it passes once one window is
+// within the limits. A page that wakes or works for itself fails every
+// window; the browser's own housekeeping (a background renderer starting, its
+// interface following the tab's sound) passes within a few.
+const kIdleTries = 3;
 
 async function expectIdle(page, what) {
   // A moment for what the last change left to do (the audio output closing).
   await sleep(kSettleMs);
-  const f = await idleFigures(browserSession, page, kIdleWindowS);
-  const types = Object.entries(f.byType).filter(([, v]) => v > 0)
-                    .map(([t, v]) => `${t.replace(/\.mojom\..*/, '')} ${v.toFixed(2)}`).join(', ');
-  const line = `${what}: all ${f.total.toFixed(2)} %, renderers ${f.renderer.toFixed(2)} %, ` +
-               `${f.wakesPerSecond.toFixed(2)} wake-ups/s (${types || 'none'})`;
-  console.log('  ' + line);
-  idleReport.push(f);
-  const faults = [];
-  if (f.total > kIdleTotalLimit) faults.push(`all processes ${f.total.toFixed(2)} %`);
-  if (f.renderer > kIdleRendererLimit) faults.push(`renderers ${f.renderer.toFixed(2)} %`);
-  if (f.wakesPerSecond > kIdleWakeLimit) faults.push(`${f.wakesPerSecond.toFixed(2)} wake-ups/s`);
-  if (faults.length > 0) throw new Error(faults.join(', '));
+  let faults = [];
+  for (let attempt = 1; attempt <= kIdleTries; ++attempt) {
+    const f = await idleFigures(browserSession, page, kIdleWindowS);
+    const types = Object.entries(f.byType).filter(([, v]) => v > 0)
+                      .map(([t, v]) => `${t.replace(/\.mojom\..*/, '')} ${v.toFixed(2)}`).join(', ');
+    const line = `${what}: all ${f.total.toFixed(2)} %, renderers ${f.renderer.toFixed(2)} %, ` +
+                 `${f.wakesPerSecond.toFixed(2)} wake-ups/s (${types || 'none'})`;
+    console.log('  ' + line);
+    faults = [];
+    if (f.total > kIdleTotalLimit) faults.push(`all processes ${f.total.toFixed(2)} %`);
+    if (f.renderer > kIdleRendererLimit) faults.push(`renderers ${f.renderer.toFixed(2)} %`);
+    if (f.wakesPerSecond > kIdleWakeLimit) faults.push(`${f.wakesPerSecond.toFixed(2)} wake-ups/s`);
+    if (faults.length === 0) return;
+  }
+  throw new Error(`in each of ${kIdleTries} windows; the last: ${faults.join(', ')}`);
 }
 
 // The last tone's start after the last release, in ms, on the audio clock
