@@ -518,6 +518,8 @@ bool SdlHost::OpenWindow() {
   UpdateFrameInterval();
   RepaintAll();
   QueueInitialPointer();
+  // After the one look at the global pointer position.
+  X11StopRawPointerEvents(x11_);
   return true;
 }
 

@@ -3,6 +3,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/extensions/XInput2.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -13,13 +17,20 @@ using PendingFunction = int (*)(Display*);
 using IOErrorHandler = int (*)(Display*);
 using SetIOErrorHandlerFunction = IOErrorHandler (*)(IOErrorHandler);
 
-// A function of the Xlib that SDL has loaded, or nullptr.
+using SelectEventsFunction = int (*)(Display*, Window, XIEventMask*, int);
+
+// A function of a library that SDL has loaded, or nullptr.
 template <class Function>
-Function XlibFunction(const char* name) {
-  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+Function LoadedFunction(const char* library_name, const char* name) {
+  void* library = dlopen(library_name, RTLD_NOW | RTLD_NOLOAD);
   if (library == nullptr) return nullptr;
   // The reference taken keeps the library loaded, as SDL does while its video runs.
   return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+template <class Function>
+Function XlibFunction(const char* name) {
+  return LoadedFunction<Function>("libX11.so.6", name);
 }
 
 void (*connection_lost)() = nullptr;
@@ -56,6 +67,21 @@ bool X11EventsPending(const X11Link& link) {
 #else
   (void)link;
   return true;
+#endif
+}
+
+void X11StopRawPointerEvents(const X11Link& link) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto select_events =
+      LoadedFunction<SelectEventsFunction>("libXi.so.6", "XISelectEvents");
+  if (link.display == nullptr || select_events == nullptr) return;
+  auto* display = static_cast<Display*>(link.display);
+  // An empty mask for the same devices takes back SDL's selection.
+  unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask events{XIAllMasterDevices, sizeof mask, mask};
+  select_events(display, DefaultRootWindow(display), &events, 1);
+#else
+  (void)link;
 #endif
 }
 

@@ -20,6 +20,12 @@ X11Link WindowX11Link(SDL_Window* window);
 // come on its socket. Costs a read, where SDL's pump costs several.
 bool X11EventsPending(const X11Link& link);
 
+// SDL asks for the raw events of every pointer motion and button anywhere on
+// the screen, for relative mouse mode and a cache of the global pointer
+// position, neither of which the game uses once its window is open: each
+// would wake the game and cost a pump. This asks for them no more.
+void X11StopRawPointerEvents(const X11Link& link);
+
 // Calls on_lost, which must not return, when Xlib finds the connection broken
 // (the X server ended or went away), instead of Xlib's own exit. Call once
 // SDL's X11 video runs; does nothing under other drivers.
