@@ -232,6 +232,9 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
   if (event.type != SDL_MOUSEMOTION) display_unread_ = true;
   switch (event.type) {
     case SDL_MOUSEMOTION:
+      pointer_known_ = true;
+      pointer_x_ = event.motion.x;
+      pointer_y_ = event.motion.y;
       QueuePointer(HostEventKind::PointerMoved, event.motion.x, event.motion.y, MouseButton::Left);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -255,8 +258,10 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
         buttons_held_ &= ~bit;
         if (buttons_held_ == 0) SDL_CaptureMouse(SDL_FALSE);
       }
+      // SDL gives a button the place of the last motion it saw.
       QueuePointer(down ? HostEventKind::ButtonPressed : HostEventKind::ButtonReleased,
-                   event.button.x, event.button.y, button);
+                   pointer_known_ ? pointer_x_ : event.button.x,
+                   pointer_known_ ? pointer_y_ : event.button.y, button);
       break;
     }
     case SDL_KEYDOWN:
@@ -290,6 +295,26 @@ void SdlHost::PumpWindowEvents() {
   last_pump_us_ = NowUs();
   display_unread_ = false;
   TakeSdlQueue();
+}
+
+void SdlHost::TakeMotions() {
+  X11Motions motions = X11TakeMotions(x11_);
+  if (motions.count > 0) {
+    // Kept inside the window unless the mouse is captured, as SDL does.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    bool clip = buttons_held_ == 0 && width > 0 && height > 0;
+    for (int i = 0; i < motions.count; ++i) {
+      int x = clip ? std::clamp(motions.x[i], 0, width - 1) : motions.x[i];
+      int y = clip ? std::clamp(motions.y[i], 0, height - 1) : motions.y[i];
+      if (pointer_known_ && x == pointer_x_ && y == pointer_y_) continue;
+      pointer_known_ = true;
+      pointer_x_ = x;
+      pointer_y_ = y;
+      QueuePointer(HostEventKind::PointerMoved, x, y, MouseButton::Left);
+    }
+  }
+  if (motions.others_waiting) PumpWindowEvents();
 }
 
 void SdlHost::ReadTerminal(uint64_t timeout_us) {
@@ -341,14 +366,15 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
       ReadTerminal(sleep_us);
       continue;
     }
-    // SDL's pump, which reads the connection again and again, runs only when
-    // Xlib finds events there, and Xlib looks only when the socket had news
-    // or when SDL may have read from it since the last pump. Otherwise only
-    // what SDL holds is taken.
+    // SDL's pump, which reads the connection again and again, runs only for
+    // events other than pointer motions, and Xlib looks only when the socket
+    // had news or when SDL may have read from it since the last pump.
+    // Otherwise only what SDL holds is taken.
     bool pump = now - last_pump_us_ >= kPumpAtLeastEveryUs;
-    if (display_unread_) {
+    if (display_unread_ && !pump) {
+      // Xlib may hold events read with a reply: its motions are taken here.
       display_unread_ = false;
-      pump = pump || X11EventsPending(x11_);
+      TakeMotions();
     }
     if (pump) {
       PumpWindowEvents();
@@ -360,8 +386,9 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
       // Everything SDL had is taken: the socket tells when more comes, and a
       // signal wakes the wait as well.
       if (WaitReadable(x11_.fd, sleep_us)) {
-        // News on the socket: SDL's pump reads it, without asking Xlib first.
-        PumpWindowEvents();
+        // News on the socket: pointer motions are taken here, anything else
+        // by SDL's pump.
+        TakeMotions();
       }
       continue;
     }
@@ -514,6 +541,7 @@ bool SdlHost::OpenWindow() {
   framebuffer_ = nullptr;
   drawn_cursor_ = CursorState{};
   buttons_held_ = 0;
+  pointer_known_ = false;
   repaint_all_ = true;
   UpdateFrameInterval();
   RepaintAll();

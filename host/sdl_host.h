@@ -44,6 +44,7 @@ class SdlHost final : public platform::Host {
 
   // Reads the display connection and takes the window's events into our queue.
   void PumpWindowEvents();
+  void TakeMotions();
   // Takes what SDL has queued already, without reading the connection.
   void TakeSdlQueue();
   // One step of making the window ready while text mode waits; false when
@@ -107,6 +108,11 @@ class SdlHost final : public platform::Host {
   platform::CursorState drawn_cursor_;    // the cursor as the window shows it
   uint32_t frame_interval_us_ = 16'667;
   uint32_t buttons_held_ = 0;
+  // The pointer's last place in the window, from SDL's motions and from the
+  // ones taken past SDL (TakeMotions), which SDL's own idea of it misses.
+  bool pointer_known_ = false;
+  int pointer_x_ = 0;
+  int pointer_y_ = 0;
 
   // Keys: the scan code of the last key pressed, for the text it types, and
   // whether that key was taken whole, so that its text must not count again.

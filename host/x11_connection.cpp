@@ -13,10 +13,14 @@ namespace {
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Xlib as SDL loaded it: the game does not link it, so that starting costs
 // nothing more where there is no X11.
-using PendingFunction = int (*)(Display*);
 using IOErrorHandler = int (*)(Display*);
 using SetIOErrorHandlerFunction = IOErrorHandler (*)(IOErrorHandler);
 
+using QueuedFunction = int (*)(Display*, int);
+using EventFunction = int (*)(Display*, XEvent*);
+using EventDataFunction = Bool (*)(Display*, XGenericEventCookie*);
+using FreeEventDataFunction = void (*)(Display*, XGenericEventCookie*);
+using QueryExtensionFunction = Bool (*)(Display*, const char*, int*, int*, int*);
 using SelectEventsFunction = int (*)(Display*, Window, XIEventMask*, int);
 
 // A function of a library that SDL has loaded, or nullptr.
@@ -51,6 +55,13 @@ X11Link WindowX11Link(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     link.fd = ConnectionNumber(info.info.x11.display);
     link.display = info.info.x11.display;
+    link.window = info.info.x11.window;
+    static const auto query = XlibFunction<QueryExtensionFunction>("XQueryExtension");
+    int opcode = 0, first_event = 0, first_error = 0;
+    if (query != nullptr &&
+        query(info.info.x11.display, "XInputExtension", &opcode, &first_event, &first_error)) {
+      link.input_opcode = opcode;
+    }
   }
 #else
   (void)window;
@@ -58,16 +69,48 @@ X11Link WindowX11Link(SDL_Window* window) {
   return link;
 }
 
-bool X11EventsPending(const X11Link& link) {
+X11Motions X11TakeMotions(const X11Link& link) {
+  X11Motions motions;
 #if defined(SDL_VIDEO_DRIVER_X11)
-  static const PendingFunction pending = XlibFunction<PendingFunction>("XPending");
-  // Without Xlib's own test, SDL's pump must look.
-  if (link.display == nullptr || pending == nullptr) return true;
-  return pending(static_cast<Display*>(link.display)) > 0;
+  static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
+  static const auto peek = XlibFunction<EventFunction>("XPeekEvent");
+  static const auto next = XlibFunction<EventFunction>("XNextEvent");
+  static const auto event_data = XlibFunction<EventDataFunction>("XGetEventData");
+  static const auto free_event_data = XlibFunction<FreeEventDataFunction>("XFreeEventData");
+  auto* display = static_cast<Display*>(link.display);
+  if (display == nullptr || link.input_opcode < 0 || queued == nullptr || peek == nullptr ||
+      next == nullptr || event_data == nullptr || free_event_data == nullptr) {
+    motions.others_waiting = true;
+    return motions;
+  }
+  // SDL asks for the XInput motion on its window, which the server sends
+  // instead of the core one.
+  int waiting = queued(display, QueuedAfterFlush);
+  while (waiting > 0 && motions.count < X11Motions::kMax) {
+    XEvent event;
+    peek(display, &event);
+    if (event.type != GenericEvent || event.xcookie.extension != link.input_opcode ||
+        event.xcookie.evtype != XI_Motion) {
+      break;
+    }
+    next(display, &event);
+    --waiting;
+    if (!event_data(display, &event.xcookie)) continue;
+    const auto* motion = static_cast<const XIDeviceEvent*>(event.xcookie.data);
+    // As in SDL: a motion a touch stands for is left to the touch's events.
+    if (motion->event == link.window && (motion->flags & XIPointerEmulated) == 0) {
+      motions.x[motions.count] = static_cast<int>(motion->event_x);
+      motions.y[motions.count] = static_cast<int>(motion->event_y);
+      ++motions.count;
+    }
+    free_event_data(display, &event.xcookie);
+  }
+  motions.others_waiting = waiting > 0;
 #else
   (void)link;
-  return true;
+  motions.others_waiting = true;
 #endif
+  return motions;
 }
 
 void X11StopRawPointerEvents(const X11Link& link) {

@@ -12,13 +12,27 @@ namespace host {
 struct X11Link {
   int fd = -1;
   void* display = nullptr;
+  unsigned long window = 0;
+  int input_opcode = -1;  // the XInput extension's, -1 without it
+};
+
+// What X11TakeMotions found: the pointer motions over the window at the front
+// of Xlib's queue, in order, and whether other events wait behind them.
+struct X11Motions {
+  static constexpr int kMax = 32;
+  int count = 0;
+  int x[kMax];
+  int y[kMax];
+  bool others_waiting = false;
 };
 
 X11Link WindowX11Link(SDL_Window* window);
 
-// Whether events wait for SDL on the connection: held by Xlib already, or
-// come on its socket. Costs a read, where SDL's pump costs several.
-bool X11EventsPending(const X11Link& link);
+// Reads the socket once and takes the pointer motions at the front of Xlib's
+// queue, as SDL's pump would have made them into motion events: a pump reads
+// the connection again and again, and a motion needs none of what else it
+// does. Stops at the first event of another kind, which is left for SDL.
+X11Motions X11TakeMotions(const X11Link& link);
 
 // SDL asks for the raw events of every pointer motion and button anywhere on
 // the screen, for relative mouse mode and a cache of the global pointer
