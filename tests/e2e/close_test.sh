@@ -27,21 +27,7 @@ close_in() {
   e2e_start_game
   e2e_find_window
   e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
-  case $loop in
-    main) e2e_move_to 150 150 ;;
-    about)
-      e2e_move_to $(e2e_point about)
-      sleep 0.3
-      xdotool click 1
-      e2e_move_to 200 150
-      e2e_expect_frame "$E2E_TMP/shot.ppm" about 2
-      ;;
-    release)
-      e2e_move_to 150 150
-      xdotool mousedown 1
-      sleep 0.3
-      ;;
-  esac
+  e2e_enter_loop "$loop"
   close_window
   e2e_wait_game 5
   xdotool mouseup 1

@@ -26,22 +26,7 @@ start_in() {
   SDL_AUDIODRIVER=dummy pty_start
   e2e_find_window
   e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
-  case $loop in
-    main) e2e_move_to 150 150 ;;
-    button) e2e_move_to $(e2e_point quit) ;;
-    about)
-      e2e_move_to $(e2e_point about)
-      sleep 0.3
-      xdotool click 1
-      e2e_move_to 200 150
-      e2e_expect_frame "$E2E_TMP/shot.ppm" about 2
-      ;;
-    release)
-      e2e_move_to 150 150
-      xdotool mousedown 1
-      ;;
-  esac
-  sleep 0.3
+  e2e_enter_loop "$loop"
 }
 
 for signal in TERM HUP; do
