@@ -36,8 +36,8 @@ const char* HostAnswer(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const char* answer = HostAnswer(argc, argv)) {
-    std::fputs(answer, stdout);
-    return 0;
+    // A text that could not be written is a failure, not an answer.
+    return std::fputs(answer, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   SDL_SetMainReady();
   // The names by which a desktop finds the window's desktop entry, whatever

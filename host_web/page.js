@@ -231,9 +231,10 @@ var Page = (function () {
     restTimer = null;
   }
 
+  // A hidden tab's audio is suspended already: no timer to rest it then.
   function keepAudioBusy(untilMs) {
     busyUntilMs = Math.max(busyUntilMs, untilMs);
-    if (restTimer === null) restTimer = setTimeout(restAudio, kAudioRestMs);
+    if (restTimer === null && !document.hidden) restTimer = setTimeout(restAudio, kAudioRestMs);
   }
 
   // A running context wakes the audio service for every buffer, silent or

@@ -8,14 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_xvfb
 
-# Screen pixel X Y is the window's 2 x 2 block at (2X, 2Y).
-point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
-click() {
-  point "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 0.3
-}
 
 # Beside the box and over neither panel button.
 off=(500 300)
@@ -30,21 +22,21 @@ export SDL_AUDIODRIVER=dummy  # a sound card answers: the box plays its clip
 e2e_start_game
 e2e_find_window
 
-point "${off[@]}"
+e2e_move_to "${off[@]}"
 e2e_expect_frame "$E2E_TMP/before.shot.ppm" before 2
 
-click $(e2e_point about)
+e2e_click_at $(e2e_point about)
 e2e_expect_frame "$E2E_TMP/open.shot.ppm" open 2
 
-click $(e2e_point ok)
-point "${off[@]}"
+e2e_click_at $(e2e_point ok)
+e2e_move_to "${off[@]}"
 e2e_expect_frame "$E2E_TMP/closed.shot.ppm" closed 2
 differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.shot.ppm" null: 2>&1 ||
   true)
 [ "$differences" = 0 ] ||
   e2e_fail "after the box the window differs from before it in $differences pixels"
 
-click $(e2e_point quit)
+e2e_click_at $(e2e_point quit)
 e2e_expect_quit_end "the quit button"
 e2e_ends_with "$E2E_TMP/stdout" "$E2E_EXIT_LINES" "standard output"
 echo "PASS"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The executable's command line: --help and --version print their text and
-# exit 0 before anything opens (no display, no sound, no game files needed,
-# standard input left unread); the first of them wins. Any other argument is
+# exit 0 (1 when it cannot be written) before anything opens (no display, no
+# sound, no game files needed, standard input left unread); the first of them wins. Any other argument is
 # ignored, as the DOS program ignored its command line: the game runs as
 # without arguments.
 source "$(dirname "$0")/lib.sh"
@@ -30,6 +30,12 @@ check_answer "$usage" --help
 check_answer "$version" --version
 check_answer "$usage" other --help --version
 check_answer "$version" --version --help -x
+# An answer that cannot be written is no success.
+for option in --help --version; do
+  rc=0
+  (cd "$empty" && "$GAME_DIR/pulvaneta" "$option" >/dev/full 2>/dev/null) || rc=$?
+  [ "$rc" = 1 ] || e2e_fail "pulvaneta $option on a full device: exit code $rc, not 1"
+done
 
 # Other arguments change nothing: without a display the game stops with the
 # graphics error after its sound-card line, exactly as without them.

@@ -9,17 +9,15 @@ e2e_start_xvfb
 
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE=$E2E_TMP/audio.raw
-scale=2
-point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale + 1)); }
 
 e2e_start_game
 e2e_find_window
 sleep 3.5
-point $(e2e_point tile88) # tile 88, next to the hole
+e2e_move_to $(e2e_point tile88) # tile 88, next to the hole
 sleep 0.2
 xdotool click 1
 sleep 0.5
-point $(e2e_point quit) # the quit button
+e2e_move_to $(e2e_point quit) # the quit button
 sleep 0.3
 xdotool click 1
 e2e_wait_game 10

@@ -11,7 +11,6 @@ e2e_init "$@"
 e2e_start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
 close_window() { python3 "$E2E_DIR/xtool.py" close "$WINDOW"; }
 # The pointer out of the window's way before each start: the cursor stays
 # where the mouse driver's reset puts it, as predicted.
@@ -28,21 +27,7 @@ close_in() {
   e2e_start_game
   e2e_find_window
   e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
-  case $loop in
-    main) point 150 150 ;;
-    about)
-      point $(e2e_point about)
-      sleep 0.3
-      xdotool click 1
-      point 200 150
-      e2e_expect_frame "$E2E_TMP/shot.ppm" about 2
-      ;;
-    release)
-      point 150 150
-      xdotool mousedown 1
-      sleep 0.3
-      ;;
-  esac
+  e2e_enter_loop "$loop"
   close_window
   e2e_wait_game 5
   xdotool mouseup 1
@@ -80,7 +65,7 @@ pointer_away
 pty_start
 e2e_find_window
 e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
-point 150 150
+e2e_move_to 150 150
 xdotool mousedown 1
 sleep 0.3
 pty_type '\003'

@@ -15,7 +15,6 @@ command -v setpriv >/dev/null || e2e_fail "setpriv is missing (package util-linu
 as_user=()
 [ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 chmod a+x "$E2E_TMP"
-point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
 
 # A fresh copy of the game folder for the next run; the game runs there.
 fresh_copy() {
@@ -44,7 +43,7 @@ start_in_copy() {
 
 open_about_box() {
   e2e_find_window
-  point $(e2e_point about)
+  e2e_move_to $(e2e_point about)
   sleep 0.3
   xdotool click 1
 }
@@ -72,10 +71,10 @@ rm "$E2E_TMP/game/"*.jhf
 start_in_copy
 open_about_box
 sleep 0.3
-point $(e2e_point ok)
+e2e_move_to $(e2e_point ok)
 sleep 0.3
 xdotool click 1
-point 150 150
+e2e_move_to 150 150
 sleep 0.3
 e2e_keys Escape
 check_end "no fonts" 0 'Naprogramovali K.O.V.programs v roku 1996 [http://kovprograms.sk]\r\r\n'

@@ -130,6 +130,44 @@ e2e_expect() {
     e2e_fail "the expected run $name failed"
 }
 
+# Puts the pointer on screen pixel X Y of the window, drawn at SCALE (2
+# unless given): the middle of that pixel's block.
+e2e_move_to() {
+  local scale=${3:-2}
+  xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale + 1))
+}
+
+# A click on screen pixel X Y, with time for the game to see the pointer
+# there before the press and the release after it.
+e2e_click_at() {
+  e2e_move_to "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.3
+}
+
+# Brings the game, its window showing the start screen, into LOOP: main (the
+# pointer on the board), button (on the quit button), about (the box open,
+# which needs the expected run "about") or release (the button held down on
+# the board), with time to get there.
+e2e_enter_loop() {
+  case $1 in
+    main) e2e_move_to 150 150 ;;
+    button) e2e_move_to $(e2e_point quit) ;;
+    about)
+      e2e_click_at $(e2e_point about)
+      e2e_move_to 200 150
+      e2e_expect_frame "$E2E_TMP/shot.ppm" about 2
+      ;;
+    release)
+      e2e_move_to 150 150
+      xdotool mousedown 1
+      ;;
+    *) e2e_fail "no loop named $1" ;;
+  esac
+  sleep 0.3
+}
+
 # The screen point NAME (see tests/screen_points.h) as "X Y".
 e2e_point() { "$EXPECTED_TOOL" --point "$1" || e2e_fail "no point named $1"; }
 

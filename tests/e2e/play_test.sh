@@ -11,7 +11,6 @@ e2e_start_xvfb
 
 # Screen pixel X Y is the window's 2 x 2 block at (2X, 2Y).
 scale=2
-point() { xdotool mousemove --window "$WINDOW" $(($1 * scale + 1)) $(($2 * scale + 1)); }
 
 xdotool mousemove 5 1020
 e2e_expect start
@@ -36,7 +35,7 @@ counter_changes=$(compare -metric AE -extract 80x30+500+40 "$E2E_TMP/start.ppm" 
   null: 2>&1 || true)
 [ "$counter_changes" -gt 0 ] || e2e_fail "the counter at (500, 40) did not change"
 
-point $(e2e_point tile88)
+e2e_move_to $(e2e_point tile88) $scale
 sleep 0.3
 xdotool click 1
 e2e_expect_frame "$E2E_TMP/moved.shot.ppm" moved $scale

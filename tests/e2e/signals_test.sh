@@ -9,10 +9,9 @@ source "$(dirname "$0")/pty_lib.sh"
 e2e_init "$@"
 e2e_start_xvfb
 
-point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
 
 e2e_expect start
-e2e_expect about wait 300 click 495 370 wait 300 move 200 150
+e2e_expect about wait 300 click about wait 300 move 200 150
 
 # LOOP: starts the game on a terminal and brings it into that loop.
 start_in() {
@@ -27,22 +26,7 @@ start_in() {
   SDL_AUDIODRIVER=dummy pty_start
   e2e_find_window
   e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
-  case $loop in
-    main) point 150 150 ;;
-    button) point 495 430 ;;
-    about)
-      point 495 370
-      sleep 0.3
-      xdotool click 1
-      point 200 150
-      e2e_expect_frame "$E2E_TMP/shot.ppm" about 2
-      ;;
-    release)
-      point 150 150
-      xdotool mousedown 1
-      ;;
-  esac
-  sleep 0.3
+  e2e_enter_loop "$loop"
 }
 
 for signal in TERM HUP; do

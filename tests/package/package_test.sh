@@ -103,17 +103,10 @@ version=$(cd / && HOME=$game_home "${as_user[@]}" "$launcher" --version </dev/nu
 [ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
 
 e2e_start_xvfb
-point() { xdotool mousemove --window "$WINDOW" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
-click() {
-  point "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 0.3
-}
 off=(500 300)
-moved=(move 350 430 wait 300 click 350 430 wait 300 move "${off[@]}")
-opened=("${moved[@]}" wait 300 move 495 370 wait 300 click 495 370)
-closed=("${opened[@]}" wait 600 click 280 290 wait 300 move "${off[@]}")
+moved=(move tile88 wait 300 click tile88 wait 300 move "${off[@]}")
+opened=("${moved[@]}" wait 300 move about wait 300 click about)
+closed=("${opened[@]}" wait 600 click ok wait 300 move "${off[@]}")
 xdotool mousemove 5 1020
 e2e_expect moved "${moved[@]}"
 e2e_expect open "${opened[@]}"
@@ -135,13 +128,13 @@ wm_class=$(xprop -id "$WINDOW" WM_CLASS)
 icon=$(xprop -id "$WINDOW" _NET_WM_ICON | sed -n 's/.*Icon (\(.*\)):.*/\1/p')
 [ "$icon" = "64 x 64" ] || e2e_fail "the window has no 64 px icon: '$icon'"
 
-click 350 430
-point "${off[@]}"
+e2e_click_at $(e2e_point tile88)
+e2e_move_to "${off[@]}"
 e2e_expect_frame "$E2E_TMP/moved.shot.ppm" moved 2
-click 495 370
+e2e_click_at $(e2e_point about)
 e2e_expect_frame "$E2E_TMP/open.shot.ppm" open 2
-click 280 290
-point "${off[@]}"
+e2e_click_at $(e2e_point ok)
+e2e_move_to "${off[@]}"
 e2e_expect_frame "$E2E_TMP/closed.shot.ppm" closed 2
 e2e_keys Escape
 e2e_expect_quit_end Escape

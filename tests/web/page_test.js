@@ -656,10 +656,11 @@ test('the fullscreen button gives the screen the whole display', async () => {
   await expectScreen(q, start, 'the start screen');
   await q.locator('#fullscreen').click();
   await until('fullscreen', () => q.evaluate(() => !!document.fullscreenElement));
-  const l = await layout(q);
-  expectScreenInside(l, 'in fullscreen');
-  const panelShown = await q.locator('#console').isVisible();
-  if (panelShown) throw new Error('the text panel still takes room in fullscreen');
+  // The page lays itself out at the fullscreenchange event, which comes
+  // after the element is already full.
+  await until('the text panel to give way in fullscreen',
+              async () => !(await q.locator('#console').isVisible()));
+  expectScreenInside(await layout(q), 'in fullscreen');
   await q.locator('#fullscreen').click();
   await until('the window again', () => q.evaluate(() => !document.fullscreenElement));
   await q.close();
@@ -873,6 +874,9 @@ async function setUpInstalled(profile) {
   await expectScreen(hiddenPage, start, 'the start screen of the installed page');
   await clickAt(hiddenPage, kTile88);
   await expectScreen(hiddenPage, moved, 'the move before the tab is hidden');
+  // The move's pass ends with its click: hidden only once that is over, so
+  // that what the tab does while hidden is all that is counted.
+  await sleep(kSettleMs);
   await setHidden(hiddenPage, true);
   await hiddenPage.evaluate(() => { window.wakeUpsWhenHidden = window.wakeUps; });
   hiddenSince = Date.now();
