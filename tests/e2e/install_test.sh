@@ -33,11 +33,7 @@ for file in bin/pulvaneta share/applications/$app_id.desktop \
   share/man/man6/pulvaneta.6 share/doc/pulvaneta/LICENSE share/doc/pulvaneta/HERSHEY-FONTS.txt; do
   [ -f "$prefix/$file" ] || e2e_fail "$file is not installed"
 done
-for size in 16 24 32 48 64 128 256 512; do
-  icon=$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png
-  [ -f "$icon" ] || e2e_fail "no $size px icon"
-  [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
-done
+e2e_expect_icons "$prefix/share" "$app_id"
 [ -x "$prefix/bin/pulvaneta" ] || e2e_fail "the launcher is not executable"
 game_folder=$(dirname "$(find "$prefix" -path '*/pulvaneta/pulvaneta' -type f | head -1)")
 [ -d "$game_folder" ] || e2e_fail "no game folder"

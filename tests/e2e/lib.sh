@@ -168,6 +168,20 @@ e2e_enter_loop() {
   sleep 0.3
 }
 
+# The icons installed under SHARE (a share/ folder) for APP_ID: a PNG of the
+# right size for every size of the hicolor theme, and the SVG of outlines.
+e2e_expect_icons() {
+  local share=$1 app_id=$2 size icon svg
+  for size in 16 24 32 48 64 128 256 512; do
+    icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+    [ -f "$icon" ] || e2e_fail "no $size px icon"
+    [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
+  done
+  svg=$share/icons/hicolor/scalable/apps/$app_id.svg
+  [ -f "$svg" ] || e2e_fail "no SVG icon"
+  ! grep -q '<text' "$svg" || e2e_fail "the SVG icon has text elements"
+}
+
 # The screen point NAME (see tests/screen_points.h) as "X Y".
 e2e_point() { "$EXPECTED_TOOL" --point "$1" || e2e_fail "no point named $1"; }
 

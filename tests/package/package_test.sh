@@ -60,13 +60,7 @@ for file in games/pulvaneta lib/games/pulvaneta/pulvaneta share/games/pulvaneta/
   share/icons/hicolor/scalable/apps/$app_id.svg; do
   [ -f "$usr/$file" ] || e2e_fail "the package has no /usr/$file"
 done
-for size in 16 24 32 48 64 128 256 512; do
-  icon=$usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
-  [ -f "$icon" ] || e2e_fail "the package has no $size px icon"
-  [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
-done
-! grep -q '<text' "$usr/share/icons/hicolor/scalable/apps/$app_id.svg" ||
-  e2e_fail "the SVG icon has text elements"
+e2e_expect_icons "$usr/share" "$app_id"
 for font in triplex small sans script; do
   link=$(readlink "$usr/share/games/pulvaneta/$font.jhf") || e2e_fail "$font.jhf is no link"
   [ -f "$hershey/$(basename "$link")" ] || e2e_fail "$font.jhf links to $link, not a font of $hershey"
