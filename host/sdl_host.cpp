@@ -40,6 +40,10 @@ constexpr uint64_t kPumpAtLeastEveryUs = 1'000'000;
 // preparation; each step takes a few milliseconds.
 constexpr uint64_t kPrepareInWaitUs = 5'000;
 
+// Updates up to this many window pixels go as copies in the request, with no
+// round trip (X11PutRects); larger ones through SDL's shared image.
+constexpr int kCopiedUpdateMaxPixels = 64 * 1024;
+
 constexpr char kWindowTitle[] = "Pulvaneta";
 
 // The display gone (its X server ended) while the game runs: nothing of the
@@ -297,8 +301,8 @@ void SdlHost::PumpWindowEvents() {
   TakeSdlQueue();
 }
 
-void SdlHost::TakeMotions() {
-  X11Motions motions = X11TakeMotions(x11_);
+void SdlHost::TakeMotions(bool read_socket) {
+  X11Motions motions = X11TakeMotions(x11_, read_socket);
   if (motions.count > 0) {
     // Kept inside the window unless the mouse is captured, as SDL does.
     int width = 0, height = 0;
@@ -374,8 +378,9 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (display_unread_ && !pump) {
       // Xlib may hold events read with a reply: its motions are taken here.
       display_unread_ = false;
-      TakeMotions();
+      TakeMotions(!socket_drained_);
     }
+    socket_drained_ = false;
     if (pump) {
       PumpWindowEvents();
     } else {
@@ -383,6 +388,16 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     }
     if (queue_.Count() > 0 || left == 0) continue;
     if (x11_.fd >= 0) {
+      // While the picture changes, the display is read once a refresh, just
+      // before the next present may be made: that present shows whatever
+      // came meanwhile, as it would have done had each motion woken the game
+      // on its own, one wake for each.
+      uint64_t read_at = last_shown_us_ + frame_interval_us_;
+      if (now < read_at) {
+        InterruptibleSleep(std::min(sleep_us, read_at - now));
+        TakeMotions();
+        continue;
+      }
       // Everything SDL had is taken: the socket tells when more comes, and a
       // signal wakes the wait as well.
       if (WaitReadable(x11_.fd, sleep_us)) {
@@ -534,6 +549,7 @@ bool SdlHost::OpenWindow() {
   }
   x11_ = WindowX11Link(window_);
   display_unread_ = true;
+  socket_drained_ = false;
   TerminalSetRaw(false);
 
   surface_ = nullptr;
@@ -555,9 +571,9 @@ void SdlHost::CloseWindow() {
   if (window_ == nullptr) return;
   if (buttons_held_ != 0) SDL_CaptureMouse(SDL_FALSE);
   buttons_held_ = 0;
+  X11ReleaseLink(x11_);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
-  x11_ = X11Link{};
   surface_ = nullptr;
   framebuffer_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -634,6 +650,7 @@ void SdlHost::RepaintAll() {
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   SDL_UpdateWindowSurface(window_);
   display_unread_ = true;
+  last_shown_us_ = NowUs();
   repaint_all_ = false;
 }
 
@@ -674,14 +691,27 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SDL_Rect rects[platform::DirtyRegion::kMaxRects];
+  X11Rect copied[platform::DirtyRegion::kMaxRects];
   int count = 0;
+  int pixels = 0;
   for (int i = 0; i < shown.count; ++i) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (ScaledRect(box_, target, shown.rects[i], x, y, w, h)) rects[count++] = SDL_Rect{x, y, w, h};
+    if (!ScaledRect(box_, target, shown.rects[i], x, y, w, h)) continue;
+    rects[count] = SDL_Rect{x, y, w, h};
+    copied[count] = X11Rect{x, y, w, h};
+    ++count;
+    pixels += w * h;
   }
   if (count == 0) return;
-  SDL_UpdateWindowSurfaceRects(window_, rects, count);
   display_unread_ = true;
+  last_shown_us_ = NowUs();
+  if (pixels <= kCopiedUpdateMaxPixels &&
+      X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
+                  copied, count)) {
+    socket_drained_ = true;
+    return;
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 // Sound.
@@ -792,11 +822,11 @@ void SdlHost::Shutdown(int /*exit_code*/) {
     SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
+  X11ReleaseLink(x11_);
   for (SDL_Window** window : {&window_, &hidden_window_}) {
     if (*window != nullptr) SDL_DestroyWindow(*window);
     *window = nullptr;
   }
-  x11_ = X11Link{};
   SDL_Quit();
   video_ready_ = false;
   TerminalRestore();

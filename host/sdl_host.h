@@ -44,7 +44,9 @@ class SdlHost final : public platform::Host {
 
   // Reads the display connection and takes the window's events into our queue.
   void PumpWindowEvents();
-  void TakeMotions();
+  // Takes the pointer motions at the front of Xlib's queue, after reading the
+  // socket unless read_socket is false.
+  void TakeMotions(bool read_socket = true);
   // Takes what SDL has queued already, without reading the connection.
   void TakeSdlQueue();
   // One step of making the window ready while text mode waits; false when
@@ -107,6 +109,7 @@ class SdlHost final : public platform::Host {
   const uint8_t* framebuffer_ = nullptr;  // the PC's, once it presented
   platform::CursorState drawn_cursor_;    // the cursor as the window shows it
   uint32_t frame_interval_us_ = 16'667;
+  uint64_t last_shown_us_ = 0;  // when the window was last sent a change
   uint32_t buttons_held_ = 0;
   // The pointer's last place in the window, from SDL's motions and from the
   // ones taken past SDL (TakeMotions), which SDL's own idea of it misses.
@@ -131,6 +134,8 @@ class SdlHost final : public platform::Host {
   // connection since the last pump (a present waits for a reply), or the
   // socket said there is more.
   bool display_unread_ = true;
+  // The socket was read to its end since: only Xlib's queue needs a look.
+  bool socket_drained_ = false;
 };
 
 }  // namespace host

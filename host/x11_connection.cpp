@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #endif
 
@@ -22,6 +23,13 @@ using EventDataFunction = Bool (*)(Display*, XGenericEventCookie*);
 using FreeEventDataFunction = void (*)(Display*, XGenericEventCookie*);
 using QueryExtensionFunction = Bool (*)(Display*, const char*, int*, int*, int*);
 using SelectEventsFunction = int (*)(Display*, Window, XIEventMask*, int);
+using GetWindowAttributesFunction = Status (*)(Display*, Window, XWindowAttributes*);
+using CreateGcFunction = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
+using FreeGcFunction = int (*)(Display*, GC);
+using CreateImageFunction = XImage* (*)(Display*, Visual*, unsigned int, int, int, char*,
+                                        unsigned int, unsigned int, int, int);
+using PutImageFunction = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
+                                 unsigned int);
 
 // A function of a library that SDL has loaded, or nullptr.
 template <class Function>
@@ -38,6 +46,11 @@ Function XlibFunction(const char* name) {
 }
 
 void (*connection_lost)() = nullptr;
+
+void DestroyImage(XImage* image) {
+  image->data = nullptr;  // the surface's pixels are SDL's
+  XDestroyImage(image);
+}
 
 int OnIOError(Display*) {
   connection_lost();
@@ -62,6 +75,16 @@ X11Link WindowX11Link(SDL_Window* window) {
         query(info.info.x11.display, "XInputExtension", &opcode, &first_event, &first_error)) {
       link.input_opcode = opcode;
     }
+    static const auto attributes =
+        XlibFunction<GetWindowAttributesFunction>("XGetWindowAttributes");
+    static const auto create_gc = XlibFunction<CreateGcFunction>("XCreateGC");
+    XWindowAttributes window_attributes{};
+    if (attributes != nullptr && create_gc != nullptr &&
+        attributes(info.info.x11.display, info.info.x11.window, &window_attributes)) {
+      link.visual = window_attributes.visual;
+      link.depth = window_attributes.depth;
+      link.gc = create_gc(info.info.x11.display, info.info.x11.window, 0, nullptr);
+    }
   }
 #else
   (void)window;
@@ -69,7 +92,58 @@ X11Link WindowX11Link(SDL_Window* window) {
   return link;
 }
 
-X11Motions X11TakeMotions(const X11Link& link) {
+void X11ReleaseLink(X11Link& link) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (link.image != nullptr) DestroyImage(static_cast<XImage*>(link.image));
+  static const auto free_gc = XlibFunction<FreeGcFunction>("XFreeGC");
+  if (link.gc != nullptr && free_gc != nullptr) {
+    free_gc(static_cast<Display*>(link.display), static_cast<GC>(link.gc));
+  }
+#endif
+  link = X11Link{};
+}
+
+bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, int count) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto create_image = XlibFunction<CreateImageFunction>("XCreateImage");
+  static const auto put_image = XlibFunction<PutImageFunction>("XPutImage");
+  static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
+  if (link.gc == nullptr || create_image == nullptr || put_image == nullptr || queued == nullptr) {
+    return false;
+  }
+  auto* display = static_cast<Display*>(link.display);
+  auto* image = static_cast<XImage*>(link.image);
+  if (image != nullptr &&
+      (image->data != pixels.pixels || image->width != pixels.width ||
+       image->height != pixels.height || image->bytes_per_line != pixels.pitch)) {
+    DestroyImage(image);
+    image = nullptr;
+  }
+  if (image == nullptr) {
+    image = create_image(display, static_cast<Visual*>(link.visual),
+                         static_cast<unsigned>(link.depth), ZPixmap, 0,
+                         static_cast<char*>(pixels.pixels), static_cast<unsigned>(pixels.width),
+                         static_cast<unsigned>(pixels.height), 32, pixels.pitch);
+    link.image = image;
+    if (image == nullptr) return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    const X11Rect& rect = rects[i];
+    put_image(display, link.window, static_cast<GC>(link.gc), image, rect.x, rect.y, rect.x, rect.y,
+              static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+  }
+  queued(display, QueuedAfterFlush);
+  return true;
+#else
+  (void)link;
+  (void)pixels;
+  (void)rects;
+  (void)count;
+  return false;
+#endif
+}
+
+X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
   X11Motions motions;
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
@@ -85,7 +159,7 @@ X11Motions X11TakeMotions(const X11Link& link) {
   }
   // SDL asks for the XInput motion on its window, which the server sends
   // instead of the core one.
-  int waiting = queued(display, QueuedAfterFlush);
+  int waiting = queued(display, read_socket ? QueuedAfterFlush : QueuedAlready);
   while (waiting > 0 && motions.count < X11Motions::kMax) {
     XEvent event;
     peek(display, &event);

@@ -14,6 +14,23 @@ struct X11Link {
   void* display = nullptr;
   unsigned long window = 0;
   int input_opcode = -1;  // the XInput extension's, -1 without it
+  // For the window's own small updates (X11PutRects): its visual and depth,
+  // and a graphics context; none when Xlib could not give them.
+  void* visual = nullptr;
+  int depth = 0;
+  void* gc = nullptr;
+  void* image = nullptr;  // over the surface's pixels, made again when they move
+};
+
+// A part of the window to send, in window pixels.
+struct X11Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The pixels of the window's surface, laid out as the window's visual wants.
+struct X11Pixels {
+  void* pixels = nullptr;
+  int width = 0, height = 0, pitch = 0;
 };
 
 // What X11TakeMotions found: the pointer motions over the window at the front
@@ -27,12 +44,24 @@ struct X11Motions {
 };
 
 X11Link WindowX11Link(SDL_Window* window);
+// Frees what WindowX11Link made for the window's own updates; call before
+// SDL ends its video.
+void X11ReleaseLink(X11Link& link);
+
+// Sends rects of the pixels to the window, as a copy in the request, and
+// sends the request on its way. SDL's own update waits until the X server has
+// read its shared image, a round trip each time; a copy needs no wait, which
+// is cheaper for a few small rects. The socket is read as well (Xlib reads
+// when it writes): X11TakeMotions(link, false) takes what came.
+// False when the link cannot draw; then nothing was sent.
+bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, int count);
 
 // Reads the socket once and takes the pointer motions at the front of Xlib's
 // queue, as SDL's pump would have made them into motion events: a pump reads
 // the connection again and again, and a motion needs none of what else it
 // does. Stops at the first event of another kind, which is left for SDL.
-X11Motions X11TakeMotions(const X11Link& link);
+// With read_socket false only what Xlib has read already is taken.
+X11Motions X11TakeMotions(const X11Link& link, bool read_socket = true);
 
 // SDL asks for the raw events of every pointer motion and button anywhere on
 // the screen, for relative mouse mode and a cache of the global pointer
