@@ -563,7 +563,7 @@ bool SdlHost::OpenWindow() {
   RepaintAll();
   QueueInitialPointer();
   // After the one look at the global pointer position.
-  X11StopRawPointerEvents(x11_);
+  X11UseCorePointerEvents(x11_);
   return true;
 }
 

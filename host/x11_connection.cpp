@@ -152,17 +152,26 @@ X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
   static const auto event_data = XlibFunction<EventDataFunction>("XGetEventData");
   static const auto free_event_data = XlibFunction<FreeEventDataFunction>("XFreeEventData");
   auto* display = static_cast<Display*>(link.display);
-  if (display == nullptr || link.input_opcode < 0 || queued == nullptr || peek == nullptr ||
-      next == nullptr || event_data == nullptr || free_event_data == nullptr) {
+  if (display == nullptr || queued == nullptr || peek == nullptr || next == nullptr ||
+      event_data == nullptr || free_event_data == nullptr) {
     motions.others_waiting = true;
     return motions;
   }
-  // SDL asks for the XInput motion on its window, which the server sends
-  // instead of the core one.
+  // The core motion, or the XInput one where SDL's selection of it stands.
   int waiting = queued(display, read_socket ? QueuedAfterFlush : QueuedAlready);
   while (waiting > 0 && motions.count < X11Motions::kMax) {
     XEvent event;
     peek(display, &event);
+    if (event.type == MotionNotify) {
+      next(display, &event);
+      --waiting;
+      if (event.xmotion.window == link.window) {
+        motions.x[motions.count] = event.xmotion.x;
+        motions.y[motions.count] = event.xmotion.y;
+        ++motions.count;
+      }
+      continue;
+    }
     if (event.type != GenericEvent || event.xcookie.extension != link.input_opcode ||
         event.xcookie.evtype != XI_Motion) {
       break;
@@ -187,7 +196,7 @@ X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
   return motions;
 }
 
-void X11StopRawPointerEvents(const X11Link& link) {
+void X11UseCorePointerEvents(const X11Link& link) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const auto select_events =
       LoadedFunction<SelectEventsFunction>("libXi.so.6", "XISelectEvents");
@@ -197,6 +206,7 @@ void X11StopRawPointerEvents(const X11Link& link) {
   unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
   XIEventMask events{XIAllMasterDevices, sizeof mask, mask};
   select_events(display, DefaultRootWindow(display), &events, 1);
+  select_events(display, link.window, &events, 1);
 #else
   (void)link;
 #endif

@@ -66,8 +66,11 @@ X11Motions X11TakeMotions(const X11Link& link, bool read_socket = true);
 // SDL asks for the raw events of every pointer motion and button anywhere on
 // the screen, for relative mouse mode and a cache of the global pointer
 // position, neither of which the game uses once its window is open: each
-// would wake the game and cost a pump. This asks for them no more.
-void X11StopRawPointerEvents(const X11Link& link);
+// would wake the game and cost a pump. It also asks for the window's XInput
+// motions and touches, which Xlib reads through an allocated copy of each.
+// This asks for none of them: the X server sends the core pointer events in
+// their place, and makes touches into those, as for any core client.
+void X11UseCorePointerEvents(const X11Link& link);
 
 // Calls on_lost, which must not return, when Xlib finds the connection broken
 // (the X server ended or went away), instead of Xlib's own exit. Call once
