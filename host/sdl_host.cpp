@@ -39,6 +39,8 @@ constexpr uint64_t kPumpAtLeastEveryUs = 1'000'000;
 // Text mode's waits at least this long take a step of the window's
 // preparation; each step takes a few milliseconds.
 constexpr uint64_t kPrepareInWaitUs = 5'000;
+// The window surface's first touch is split into this many steps.
+constexpr int kSurfaceFillBands = 4;
 
 // Updates up to this many window pixels go as copies in the request, with no
 // round trip (X11PutRects); larger ones through SDL's shared image.
@@ -504,11 +506,20 @@ bool SdlHost::PrepareWindowStep() {
       hidden_window_ = CreateGameWindow(true);
       preparation_ = hidden_window_ != nullptr ? Preparation::WindowReady : Preparation::Done;
       return true;
-    case Preparation::WindowReady: {
-      // The surface's memory, touched once now rather than when it is shown.
-      SDL_Surface* surface = SDL_GetWindowSurface(hidden_window_);
-      if (surface != nullptr) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      preparation_ = Preparation::Done;
+    case Preparation::WindowReady:
+      hidden_surface_ = SDL_GetWindowSurface(hidden_window_);
+      filled_bands_ = 0;
+      preparation_ = hidden_surface_ != nullptr ? Preparation::SurfaceReady : Preparation::Done;
+      return true;
+    case Preparation::SurfaceReady: {
+      // The surface's memory, touched now rather than when it is shown, a
+      // band a step, so that no step outlasts the wait it is taken in.
+      SDL_Surface* surface = hidden_surface_;
+      int top = surface->h * filled_bands_ / kSurfaceFillBands;
+      int bottom = surface->h * (filled_bands_ + 1) / kSurfaceFillBands;
+      SDL_Rect band{0, top, surface->w, bottom - top};
+      SDL_FillRect(surface, &band, SDL_MapRGB(surface->format, 0, 0, 0));
+      if (++filled_bands_ == kSurfaceFillBands) preparation_ = Preparation::Done;
       return true;
     }
     case Preparation::Done:
@@ -536,6 +547,7 @@ bool SdlHost::OpenWindow() {
   if (hidden_window_ != nullptr) {
     window_ = hidden_window_;
     hidden_window_ = nullptr;
+    hidden_surface_ = nullptr;
     SDL_SetWindowTitle(window_, kWindowTitle);
     SDL_ShowWindow(window_);
   } else {
@@ -722,8 +734,10 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 bool SdlHost::OpenAudio() {
-  FinishVideoStart();
+  // Asked again by each probe: the answer needs no call into SDL, so the
+  // video's set-up goes on meanwhile.
   if (audio_tried_) return audio_available_;
+  FinishVideoStart();
   audio_tried_ = true;
   BlockSignalsInNewThreads(true);
   int failed = SDL_InitSubSystem(SDL_INIT_AUDIO);

@@ -92,12 +92,21 @@ class SdlHost final : public platform::Host {
 
   bool video_ready_ = false;
   // Made ready in text mode's waits, in this order, then shown by OpenWindow.
-  enum class Preparation : uint8_t { NotStarted, StartingVideo, VideoReady, WindowReady, Done };
+  enum class Preparation : uint8_t {
+    NotStarted,
+    StartingVideo,
+    VideoReady,
+    WindowReady,
+    SurfaceReady,
+    Done
+  };
   Preparation preparation_ = Preparation::NotStarted;
   std::thread video_starter_;  // StartVideo, while the probes wait
   std::atomic<bool> video_start_done_{false};
   bool driver_hint_set_ = false;  // SDL_HINT_VIDEODRIVER set to X11 for it
   SDL_Window* hidden_window_ = nullptr;
+  SDL_Surface* hidden_surface_ = nullptr;  // its surface, filled band by band
+  int filled_bands_ = 0;
   SDL_Window* window_ = nullptr;  // shown: graphics mode
   SDL_Surface* surface_ = nullptr;
   int surface_width_ = 0;
