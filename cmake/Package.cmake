@@ -55,7 +55,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS hershey-fonts-data)
+# SDL is opened at run time (host/sdl_library.h), so the executable names it
+# nowhere for the shared-library scan: the dependency is written here, at the
+# version that has every function the game asks for (SDL_ResetHint: 2.24).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, libsdl2-2.0-0 (>= 2.24)")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-tile puzzle with 88 numbered tiles")
 set(CPACK_PACKAGE_DESCRIPTION
   "Pulvaneta is a sliding-tile puzzle from the DOS days, ported faithfully to

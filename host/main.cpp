@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
     // A text that could not be written is a failure, not an answer.
     return std::fputs(answer, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
-  SDL_SetMainReady();
   // The names by which a desktop finds the window's desktop entry, whatever
   // the executable is called: the X11 class (its StartupWMClass) and the
   // Wayland application id (its file name). The user's own settings win.

@@ -11,6 +11,7 @@
 
 #include "host_common/pc_keys.h"
 #include "platform/video.h"
+#include "sdl_library.h"
 #include "terminal.h"
 #include "window_icon.h"
 #include "x11_connection.h"
@@ -103,13 +104,49 @@ bool IsWindowEvent(HostEventKind kind) {
 
 void SdlHost::Start() {
   start_ns_ = MonotonicNs();
-  // Ctrl-C is ours: a Break for the program, not a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   TerminalStart();
   TerminalSetRaw(true);
-  // The click that brings the window forward is a click of the game too.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_APP_NAME, "Pulvaneta");
+  // Only X11 is set up ahead, asked for by DISPLAY: a hidden window there
+  // shows nothing, where another driver might take the screen. Any other
+  // case is left to graphics start, with SDL's whole choice of drivers.
+  const char* display = std::getenv("DISPLAY");
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  bool chosen = wanted != nullptr && *wanted != 0;
+  video_on_starter_ =
+      display != nullptr && *display != 0 && (!chosen || strcasecmp(wanted, "x11") == 0);
+  driver_hint_set_ = video_on_starter_ && !chosen;
+  preparation_ = video_on_starter_ ? Preparation::StartingVideo : Preparation::Done;
+  // SDL is loaded and its audio, and on X11 its video, set up on a thread of
+  // its own while the program writes its first lines and waits in its first
+  // probe: nothing else calls SDL meanwhile, and the main thread joins it
+  // before it calls SDL (JoinStarter), so that SDL is only ever used by one
+  // thread at a time, as X11 allows. The probe's question about the audio
+  // output waits only for the audio's part.
+  BlockSignalsInNewThreads(true);
+  starter_ = std::thread([this] { StartSdl(); });
+  BlockSignalsInNewThreads(false);
+}
+
+void SdlHost::StartSdl() {
+  if (sdl::Load(sdl_error_)) {
+    sdl_loaded_ = true;
+    sdl::SetMainReady();
+    // Ctrl-C is ours: a Break for the program, not a quit event.
+    sdl::SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that brings the window forward is a click of the game too.
+    sdl::SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    sdl::SetHint(SDL_HINT_APP_NAME, "Pulvaneta");
+    if (sdl::InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      started_audio_device_ = OpenAudioDevice();
+      if (started_audio_device_ == 0) sdl::QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+  audio_started_.store(true, std::memory_order_release);
+  audio_started_.notify_all();
+  if (!sdl_loaded_ || !video_on_starter_) return;
+  if (driver_hint_set_) sdl::SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  StartVideo();
+  video_start_done_.store(true, std::memory_order_release);
 }
 
 uint64_t SdlHost::NowUs() {
@@ -140,7 +177,7 @@ void SdlHost::QueuePointer(HostEventKind kind, int window_x, int window_y, Mouse
   // Window coordinates to surface pixels (they differ on HiDPI displays),
   // then to the screen behind the borders.
   int window_width = 0, window_height = 0;
-  SDL_GetWindowSize(window_, &window_width, &window_height);
+  sdl::GetWindowSize(window_, &window_width, &window_height);
   int x = window_x, y = window_y;
   if (window_width > 0 && window_height > 0 && surface_width_ > 0 && surface_height_ > 0) {
     x = static_cast<int>(static_cast<int64_t>(window_x) * surface_width_ / window_width);
@@ -155,9 +192,9 @@ void SdlHost::QueuePointer(HostEventKind kind, int window_x, int window_y, Mouse
 
 void SdlHost::QueueInitialPointer() {
   int global_x = 0, global_y = 0, window_x = 0, window_y = 0, width = 0, height = 0;
-  SDL_GetGlobalMouseState(&global_x, &global_y);
-  SDL_GetWindowPosition(window_, &window_x, &window_y);
-  SDL_GetWindowSize(window_, &width, &height);
+  sdl::GetGlobalMouseState(&global_x, &global_y);
+  sdl::GetWindowPosition(window_, &window_x, &window_y);
+  sdl::GetWindowSize(window_, &width, &height);
   int x = global_x - window_x;
   int y = global_y - window_y;
   if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -213,7 +250,7 @@ void SdlHost::TakeText(const char* text) {
 void SdlHost::TakeWindowEvent(const SDL_WindowEvent& window_event) {
   switch (window_event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (buttons_held_ != 0) SDL_CaptureMouse(SDL_FALSE);
+      if (buttons_held_ != 0) sdl::CaptureMouse(SDL_FALSE);
       buttons_held_ = 0;
       QueueSimple(HostEventKind::FocusLost);
       break;
@@ -258,11 +295,11 @@ void SdlHost::TakeSdlEvent(const SDL_Event& event) {
       // Held buttons keep the mouse ours, so a release outside the window
       // still comes here.
       if (down) {
-        if (buttons_held_ == 0) SDL_CaptureMouse(SDL_TRUE);
+        if (buttons_held_ == 0) sdl::CaptureMouse(SDL_TRUE);
         buttons_held_ |= bit;
       } else {
         buttons_held_ &= ~bit;
-        if (buttons_held_ == 0) SDL_CaptureMouse(SDL_FALSE);
+        if (buttons_held_ == 0) sdl::CaptureMouse(SDL_FALSE);
       }
       // SDL gives a button the place of the last motion it saw.
       QueuePointer(down ? HostEventKind::ButtonPressed : HostEventKind::ButtonReleased,
@@ -291,13 +328,13 @@ void SdlHost::TakeSdlQueue() {
   SDL_Event event;
   // Leave room: one SDL event gives at most a few of ours.
   while (queue_.Free() > SDL_TEXTINPUTEVENT_TEXT_SIZE &&
-         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+         sdl::PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     TakeSdlEvent(event);
   }
 }
 
 void SdlHost::PumpWindowEvents() {
-  SDL_PumpEvents();
+  sdl::PumpEvents();
   last_pump_us_ = NowUs();
   display_unread_ = false;
   TakeSdlQueue();
@@ -308,7 +345,7 @@ void SdlHost::TakeMotions(bool read_socket) {
   if (motions.count > 0) {
     // Kept inside the window unless the mouse is captured, as SDL does.
     int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
+    sdl::GetWindowSize(window_, &width, &height);
     bool clip = buttons_held_ == 0 && width > 0 && height > 0;
     for (int i = 0; i < motions.count; ++i) {
       int x = clip ? std::clamp(motions.x[i], 0, width - 1) : motions.x[i];
@@ -413,7 +450,7 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     SDL_Event sdl_event;
     if (WaitMs(slice) == 0) {
       InterruptibleSleep(slice);
-    } else if (SDL_WaitEventTimeout(&sdl_event, WaitMs(slice))) {
+    } else if (sdl::WaitEventTimeout(&sdl_event, WaitMs(slice))) {
       last_pump_us_ = NowUs();
       TakeSdlEvent(sdl_event);
     }
@@ -424,17 +461,18 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
 
 bool SdlHost::StartVideo() {
   if (video_ready_) return true;
+  if (!sdl_loaded_) return false;
   BlockSignalsInNewThreads(true);
-  int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  int failed = sdl::InitSubSystem(SDL_INIT_VIDEO);
   BlockSignalsInNewThreads(false);
   if (failed != 0) return false;
   // Without a display SDL falls back to drivers that show nothing; that is
   // no graphics, unless asked for by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl::GetCurrentVideoDriver();
   bool invisible = driver != nullptr &&
                    (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !DriverNamedByUser(driver)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl::QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   // X11 (and the invisible drivers) take the window surface's pixels as
@@ -442,7 +480,7 @@ bool SdlHost::StartVideo() {
   // driver costs far more memory than the game. Drivers without such a
   // surface (Wayland, KMS) keep SDL's way.
   if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl::SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(DisplayLost);
   video_ready_ = true;
@@ -451,63 +489,34 @@ bool SdlHost::StartVideo() {
 
 SDL_Window* SdlHost::CreateGameWindow(bool hidden) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
   int scale = FittingScale(usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.
-  SDL_Window* window = SDL_CreateWindow(
+  SDL_Window* window = sdl::CreateWindow(
       hidden ? "" : kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
       SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window == nullptr) return nullptr;
-  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  sdl::SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   SetWindowIcon(window);
   // The game draws its own cursor; the system's never shows over the window.
-  SDL_ShowCursor(SDL_DISABLE);
+  sdl::ShowCursor(SDL_DISABLE);
   return window;
 }
 
 bool SdlHost::PrepareWindowStep() {
   switch (preparation_) {
-    case Preparation::NotStarted: {
-      // The sound card's first probe opens the audio output, a call into
-      // SDL; the video's set-up waits until that has been made.
-      if (!audio_tried_) return false;
-      preparation_ = Preparation::Done;
-      // Only X11 is tried here, asked for by DISPLAY: a hidden window there
-      // shows nothing, where another driver might take the screen. Any other
-      // case is left to graphics start, with SDL's whole choice of drivers.
-      const char* display = std::getenv("DISPLAY");
-      const char* wanted = std::getenv("SDL_VIDEODRIVER");
-      if (display == nullptr || *display == 0) return false;
-      bool chosen = wanted != nullptr && *wanted != 0;
-      if (chosen && strcasecmp(wanted, "x11") != 0) return false;
-      driver_hint_set_ = !chosen;
-      if (driver_hint_set_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-      // SDL's video set-up takes longer than a probe's wait, all in one call,
-      // so it runs on a thread of its own while the probes wait: nothing
-      // calls SDL meanwhile, and the main thread joins it before it calls
-      // SDL again (FinishVideoStart), so that SDL is only ever used by one
-      // thread at a time, as X11 allows.
-      BlockSignalsInNewThreads(true);
-      video_starter_ = std::thread([this] {
-        StartVideo();
-        video_start_done_.store(true, std::memory_order_release);
-      });
-      BlockSignalsInNewThreads(false);
-      preparation_ = Preparation::StartingVideo;
-      return false;
-    }
     case Preparation::StartingVideo:
       if (!video_start_done_.load(std::memory_order_acquire)) return false;
-      FinishVideoStart();
+      JoinStarter();
       return true;
     case Preparation::VideoReady:
       hidden_window_ = CreateGameWindow(true);
       preparation_ = hidden_window_ != nullptr ? Preparation::WindowReady : Preparation::Done;
       return true;
     case Preparation::WindowReady:
-      hidden_surface_ = SDL_GetWindowSurface(hidden_window_);
+      hidden_surface_ = sdl::GetWindowSurface(hidden_window_);
       filled_bands_ = 0;
       preparation_ = hidden_surface_ != nullptr ? Preparation::SurfaceReady : Preparation::Done;
       return true;
@@ -518,7 +527,7 @@ bool SdlHost::PrepareWindowStep() {
       int top = surface->h * filled_bands_ / kSurfaceFillBands;
       int bottom = surface->h * (filled_bands_ + 1) / kSurfaceFillBands;
       SDL_Rect band{0, top, surface->w, bottom - top};
-      SDL_FillRect(surface, &band, SDL_MapRGB(surface->format, 0, 0, 0));
+      sdl::FillRect(surface, &band, sdl::MapRGB(surface->format, 0, 0, 0));
       if (++filled_bands_ == kSurfaceFillBands) preparation_ = Preparation::Done;
       return true;
     }
@@ -528,33 +537,43 @@ bool SdlHost::PrepareWindowStep() {
   return false;
 }
 
-void SdlHost::FinishVideoStart() {
-  if (!video_starter_.joinable()) return;
-  video_starter_.join();
+void SdlHost::WaitForAudioStart() {
+  audio_started_.wait(false, std::memory_order_acquire);
+  if (audio_adopted_) return;
+  audio_adopted_ = true;
+  audio_device_ = started_audio_device_;
+  audio_available_ = audio_device_ != 0;
+}
+
+void SdlHost::JoinStarter() {
+  if (!starter_.joinable()) return;
+  starter_.join();
+  WaitForAudioStart();
+  if (preparation_ != Preparation::StartingVideo) return;
   if (video_ready_) {
     preparation_ = Preparation::VideoReady;
     return;
   }
   // Graphics start tries again with SDL's whole choice of drivers.
-  if (driver_hint_set_) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (driver_hint_set_ && sdl_loaded_) sdl::ResetHint(SDL_HINT_VIDEODRIVER);
   preparation_ = Preparation::Done;
 }
 
 bool SdlHost::OpenWindow() {
   if (window_ != nullptr) return true;
-  FinishVideoStart();
+  JoinStarter();
   preparation_ = Preparation::Done;
   if (hidden_window_ != nullptr) {
     window_ = hidden_window_;
     hidden_window_ = nullptr;
     hidden_surface_ = nullptr;
-    SDL_SetWindowTitle(window_, kWindowTitle);
-    SDL_ShowWindow(window_);
+    sdl::SetWindowTitle(window_, kWindowTitle);
+    sdl::ShowWindow(window_);
   } else {
     if (!StartVideo()) return false;
     window_ = CreateGameWindow(false);
     if (window_ == nullptr) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      sdl::QuitSubSystem(SDL_INIT_VIDEO);
       video_ready_ = false;
       return false;
     }
@@ -581,14 +600,14 @@ bool SdlHost::OpenWindow() {
 
 void SdlHost::CloseWindow() {
   if (window_ == nullptr) return;
-  if (buttons_held_ != 0) SDL_CaptureMouse(SDL_FALSE);
+  if (buttons_held_ != 0) sdl::CaptureMouse(SDL_FALSE);
   buttons_held_ = 0;
   X11ReleaseLink(x11_);
-  SDL_DestroyWindow(window_);
+  sdl::DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
   framebuffer_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl::QuitSubSystem(SDL_INIT_VIDEO);
   video_ready_ = false;
   // What the window had sent belongs to graphics mode.
   DropWindowEvents();
@@ -604,23 +623,23 @@ void SdlHost::CloseWindow() {
 void SdlHost::UpdateFrameInterval() {
   int rate = 0;
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
+  if (sdl::GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
   if (rate <= 0) {
-    int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) rate = mode.refresh_rate;
+    int display = sdl::GetWindowDisplayIndex(window_);
+    if (display >= 0 && sdl::GetCurrentDisplayMode(display, &mode) == 0) rate = mode.refresh_rate;
   }
   if (rate <= 0) rate = 60;
   frame_interval_us_ = static_cast<uint32_t>(1'000'000 / rate);
 }
 
 void SdlHost::ToggleFullscreen() {
-  bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   repaint_all_ = true;
 }
 
 bool SdlHost::TakeSurface(PixelTarget& target) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdl::GetWindowSurface(window_);
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
@@ -633,7 +652,7 @@ bool SdlHost::TakeSurface(PixelTarget& target) {
     surface_format_ = surface->format->format;
     for (int i = 0; i < 16; ++i) {
       const platform::Rgb& rgb = platform::kVgaPalette[i];
-      colors_.mapped[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+      colors_.mapped[i] = sdl::MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
     }
     repaint_all_ = true;
   }
@@ -649,7 +668,7 @@ void SdlHost::RepaintAll() {
   if (window_ == nullptr) return;
   PixelTarget target;
   if (!TakeSurface(target)) return;
-  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
   if (framebuffer_ == nullptr) {
     FillAll(colors_, target);
@@ -659,8 +678,8 @@ void SdlHost::RepaintAll() {
                 target);
     DrawCursor(drawn_cursor_, colors_, box_, target);
   }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  SDL_UpdateWindowSurface(window_);
+  if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
+  sdl::UpdateWindowSurface(window_);
   display_unread_ = true;
   last_shown_us_ = NowUs();
   repaint_all_ = false;
@@ -677,7 +696,7 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
     RepaintAll();
     return;
   }
-  if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+  if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
   // Converted: the frame's own areas and where the cursor was, from the
@@ -700,7 +719,7 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
     DrawCursor(cursor, colors_, box_, target);
     shown.Add(new_cursor);
   }
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SDL_Rect rects[platform::DirtyRegion::kMaxRects];
   X11Rect copied[platform::DirtyRegion::kMaxRects];
@@ -723,7 +742,7 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
     socket_drained_ = true;
     return;
   }
-  SDL_UpdateWindowSurfaceRects(window_, rects, count);
+  sdl::UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 // Sound.
@@ -734,22 +753,16 @@ void SdlHost::AudioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 bool SdlHost::OpenAudio() {
-  // Asked again by each probe: the answer needs no call into SDL, so the
-  // video's set-up goes on meanwhile.
+  // The output was opened while SDL started; asking needs no call into SDL,
+  // so the video's set-up goes on meanwhile.
   if (audio_tried_) return audio_available_;
-  FinishVideoStart();
   audio_tried_ = true;
-  BlockSignalsInNewThreads(true);
-  int failed = SDL_InitSubSystem(SDL_INIT_AUDIO);
-  BlockSignalsInNewThreads(false);
-  if (failed != 0) return false;
-  audio_available_ = OpenAudioDevice();
-  if (!audio_available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  WaitForAudioStart();
   last_sound_us_ = NowUs();
   return audio_available_;
 }
 
-bool SdlHost::OpenAudioDevice() {
+SDL_AudioDeviceID SdlHost::OpenAudioDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = 48000;
   wanted.format = AUDIO_S16SYS;
@@ -759,15 +772,15 @@ bool SdlHost::OpenAudioDevice() {
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
   BlockSignalsInNewThreads(true);
-  audio_device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  SDL_AudioDeviceID device =
+      sdl::OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   BlockSignalsInNewThreads(false);
-  if (audio_device_ == 0) return false;
+  if (device == 0) return 0;
   // Still paused: the callback does not run yet.
   mixer_.Configure(obtained.freq, obtained.samples);
-  SDL_PauseAudioDevice(audio_device_, 0);
-  return true;
+  sdl::PauseAudioDevice(device, 0);
+  return device;
 }
 
 uint64_t SdlHost::AudioRestWaitUs(uint64_t now_us) const {
@@ -779,45 +792,46 @@ uint64_t SdlHost::AudioRestWaitUs(uint64_t now_us) const {
 
 void SdlHost::RestAudioWhenSilent() {
   if (audio_device_ == 0 || NowUs() - last_sound_us_ < kAudioRestAfterUs) return;
-  FinishVideoStart();
-  SDL_LockAudioDevice(audio_device_);
+  JoinStarter();
+  sdl::LockAudioDevice(audio_device_);
   bool silent = mixer_.Silent();
-  SDL_UnlockAudioDevice(audio_device_);
+  sdl::UnlockAudioDevice(audio_device_);
   if (!silent) return;
-  SDL_CloseAudioDevice(audio_device_);
+  sdl::CloseAudioDevice(audio_device_);
   audio_device_ = 0;
 }
 
 bool SdlHost::AudioAwake() {
   if (!audio_available_) return false;
   last_sound_us_ = NowUs();
-  return audio_device_ != 0 || OpenAudioDevice();
+  if (audio_device_ == 0) audio_device_ = OpenAudioDevice();
+  return audio_device_ != 0;
 }
 
 void SdlHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
-  FinishVideoStart();
+  JoinStarter();
   // A rested output is silent: stopping a tone there needs no waking.
   if (hz == 0 && audio_device_ == 0) return;
   if (!AudioAwake()) return;
-  SDL_LockAudioDevice(audio_device_);
+  sdl::LockAudioDevice(audio_device_);
   mixer_.QueueTone(hz, time_us);
-  SDL_UnlockAudioDevice(audio_device_);
+  sdl::UnlockAudioDevice(audio_device_);
 }
 
 void SdlHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
-  FinishVideoStart();
+  JoinStarter();
   if (!AudioAwake()) return;
-  SDL_LockAudioDevice(audio_device_);
+  sdl::LockAudioDevice(audio_device_);
   mixer_.StartSamples(samples, count, rate_hz);
-  SDL_UnlockAudioDevice(audio_device_);
+  sdl::UnlockAudioDevice(audio_device_);
 }
 
 bool SdlHost::SamplesPlaying() {
-  FinishVideoStart();
+  JoinStarter();
   if (audio_device_ == 0) return false;
-  SDL_LockAudioDevice(audio_device_);
+  sdl::LockAudioDevice(audio_device_);
   bool playing = mixer_.SamplesPlaying();
-  SDL_UnlockAudioDevice(audio_device_);
+  sdl::UnlockAudioDevice(audio_device_);
   return playing;
 }
 
@@ -826,24 +840,29 @@ bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
 }
 
 void SdlHost::Shutdown(int /*exit_code*/) {
-  FinishVideoStart();
+  JoinStarter();
   if (audio_device_ != 0) {
     // The quit clip is heard to its end, but a stuck device keeps nobody.
     uint64_t deadline = NowUs() + kShutdownClipWaitUs;
     while (SamplesPlaying() && NowUs() < deadline && !InterruptPending()) {
       InterruptibleSleep(10'000);
     }
-    SDL_CloseAudioDevice(audio_device_);
+    sdl::CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
   X11ReleaseLink(x11_);
   for (SDL_Window** window : {&window_, &hidden_window_}) {
-    if (*window != nullptr) SDL_DestroyWindow(*window);
+    if (*window != nullptr) sdl::DestroyWindow(*window);
     *window = nullptr;
   }
-  SDL_Quit();
+  if (sdl_loaded_) sdl::Quit();
   video_ready_ = false;
   TerminalRestore();
+  if (sdl_error_ != nullptr) {
+    // Said at the end, on the terminal as it was: the game ran without sound
+    // output and could not show its window.
+    std::fprintf(stderr, "pulvaneta: SDL could not be loaded: %s\n", sdl_error_);
+  }
 }
 
 }  // namespace host

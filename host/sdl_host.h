@@ -52,14 +52,21 @@ class SdlHost final : public platform::Host {
   // One step of making the window ready while text mode waits; false when
   // there is nothing (more) to do.
   bool PrepareWindowStep();
+  // On the starter thread: loads SDL, opens the audio output, and sets up
+  // the video where it is made ready ahead (video_on_starter_).
+  void StartSdl();
   // SDL's video subsystem, as graphics need it; false when there is no display.
   bool StartVideo();
-  // Joins the thread that ran StartVideo, if one did, before SDL is called.
-  void FinishVideoStart();
+  // Waits until the starter has opened the audio output (or found none) and
+  // takes the output over. Calls nothing of SDL.
+  void WaitForAudioStart();
+  // Joins the starter thread, if it runs, before the main thread calls SDL.
+  void JoinStarter();
   // The game's window at its size, hidden or shown, with the system's cursor
   // off; nullptr when it cannot be made.
   SDL_Window* CreateGameWindow(bool hidden);
-  bool OpenAudioDevice();
+  // The audio output, opened and running; 0 when there is none.
+  SDL_AudioDeviceID OpenAudioDevice();
   // How long a wait may sleep before the open output is due to rest.
   uint64_t AudioRestWaitUs(uint64_t now_us) const;
   // The output for a sound about to be made, opened again if it rested.
@@ -90,19 +97,20 @@ class SdlHost final : public platform::Host {
   platform::HostEventQueue queue_;
   bool terminal_ended_ = false;
 
+  // SDL, loaded by the starter thread; the error when it could not be.
+  bool sdl_loaded_ = false;
+  const char* sdl_error_ = nullptr;
+  std::thread starter_;
+  bool video_on_starter_ = false;  // the starter sets up X11's video too
+  std::atomic<bool> audio_started_{false};
+  SDL_AudioDeviceID started_audio_device_ = 0;  // the starter's, until taken over
+  bool audio_adopted_ = false;
+  std::atomic<bool> video_start_done_{false};
+
   bool video_ready_ = false;
   // Made ready in text mode's waits, in this order, then shown by OpenWindow.
-  enum class Preparation : uint8_t {
-    NotStarted,
-    StartingVideo,
-    VideoReady,
-    WindowReady,
-    SurfaceReady,
-    Done
-  };
-  Preparation preparation_ = Preparation::NotStarted;
-  std::thread video_starter_;  // StartVideo, while the probes wait
-  std::atomic<bool> video_start_done_{false};
+  enum class Preparation : uint8_t { StartingVideo, VideoReady, WindowReady, SurfaceReady, Done };
+  Preparation preparation_ = Preparation::Done;
   bool driver_hint_set_ = false;  // SDL_HINT_VIDEODRIVER set to X11 for it
   SDL_Window* hidden_window_ = nullptr;
   SDL_Surface* hidden_surface_ = nullptr;  // its surface, filled band by band

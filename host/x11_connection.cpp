@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include "sdl_library.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
@@ -65,7 +67,7 @@ X11Link WindowX11Link(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (sdl::GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     link.fd = ConnectionNumber(info.info.x11.display);
     link.display = info.info.x11.display;
     link.window = info.info.x11.window;

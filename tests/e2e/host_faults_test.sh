@@ -3,7 +3,8 @@
 # middle of a game (the game ends at once with exit code 1 and one line on
 # standard error, no core, its terminal left as it was), DISPLAY naming a
 # server that does not exist (the graphics error, exit code 1),
-# XDG_RUNTIME_DIR and HOME unset (the game plays as ever), and no file
+# XDG_RUNTIME_DIR and HOME unset (the game plays as ever), an SDL without
+# the game's functions (no sound, no graphics, a line saying why), and no file
 # handle left for the game's files (the run-time error report for too many
 # open files, 4; at any limit never a crash or a hang).
 source "$(dirname "$0")/lib.sh"
@@ -64,6 +65,20 @@ for driver in "" x11; do
   e2e_ends_with "$E2E_TMP/stdout" "$graphics_error" "no such display (driver '$driver')"
 done
 
+# An SDL that lacks the game's functions (a library of that name with none
+# in it, found first): no sound output, so the prompt, answered P; then the
+# graphics error, and at the end one line saying why.
+mkdir -p "$E2E_TMP/no-sdl"
+cc -shared -o "$E2E_TMP/no-sdl/libSDL2-2.0.so.0" -x c /dev/null
+printf p >"$E2E_TMP/answer"
+LD_LIBRARY_PATH=$E2E_TMP/no-sdl e2e_start_game "$E2E_TMP/answer"
+e2e_wait_game 10
+[ "$GAME_RC" = 1 ] || e2e_fail "no usable SDL: exit code $GAME_RC, not 1"
+grep -qF ' Zvukova karta nie je zavedena.' "$E2E_TMP/stdout" || e2e_fail "no usable SDL: no prompt"
+e2e_ends_with "$E2E_TMP/stdout" "$graphics_error" "no usable SDL"
+[ "$(cat "$E2E_TMP/stderr")" = "pulvaneta: SDL could not be loaded: libSDL2-2.0.so.0 has no SDL_CaptureMouse" ] ||
+  e2e_fail "no usable SDL: standard error: $(cat "$E2E_TMP/stderr")"
+
 # XDG_RUNTIME_DIR and HOME unset: a whole game, quit by Escape.
 e2e_start_xvfb
 xdotool mousemove 5 1020
@@ -97,9 +112,11 @@ e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "no file h
 
 # Limits on open files from the lowest up to one that lets the game play:
 # each run ends by itself or plays, never crashes or hangs. Below some limit
-# the system cannot even load the executable's libraries, and a little
-# above, the connection to the display cannot be made (the graphics error)
-# or the knock clip cannot be opened (the report for too many open files).
+# the system cannot even load the executable's libraries; a little above,
+# SDL cannot be loaded (no sound output: the prompt, which the end of input
+# ends, and a line saying why), the connection to the display cannot be made
+# (the graphics error) or the knock clip cannot be opened (the report for
+# too many open files).
 for limit in $(seq 4 16); do
   xdotool mousemove 5 1020
   rm -f "$E2E_TMP/stdout.pipe"
@@ -126,6 +143,8 @@ for limit in $(seq 4 16); do
   case $GAME_RC in
     4) e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "$limit open files" ;;
     0 | 1) ;;  # played, or could not reach the display: the graphics error
+    255) grep -q "^pulvaneta: SDL could not be loaded: " "$E2E_TMP/stderr" ||
+      e2e_fail "$limit open files: exit code 255: $(cat "$E2E_TMP/stderr")" ;;
     127) grep -q "error while loading shared libraries" "$E2E_TMP/stderr" ||
       e2e_fail "$limit open files: exit code 127: $(cat "$E2E_TMP/stderr")" ;;
     *) e2e_fail "$limit open files: exit code $GAME_RC: $(cat "$E2E_TMP/stderr")" ;;
