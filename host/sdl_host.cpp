@@ -122,9 +122,8 @@ void SdlHost::Start() {
   // before it calls SDL (JoinStarter), so that SDL is only ever used by one
   // thread at a time, as X11 allows. The probe's question about the audio
   // output waits only for the audio's part.
-  BlockSignalsInNewThreads(true);
+  SignalsBlockedForNewThreads blocked;
   starter_ = std::thread([this] { StartSdl(); });
-  BlockSignalsInNewThreads(false);
 }
 
 void SdlHost::StartSdl() {
@@ -462,10 +461,10 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
 bool SdlHost::StartVideo() {
   if (video_ready_) return true;
   if (!sdl_loaded_) return false;
-  BlockSignalsInNewThreads(true);
-  int failed = sdl::InitSubSystem(SDL_INIT_VIDEO);
-  BlockSignalsInNewThreads(false);
-  if (failed != 0) return false;
+  {
+    SignalsBlockedForNewThreads blocked;
+    if (sdl::InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
   // Without a display SDL falls back to drivers that show nothing; that is
   // no graphics, unless asked for by name.
   const char* driver = sdl::GetCurrentVideoDriver();
@@ -771,11 +770,13 @@ SDL_AudioDeviceID SdlHost::OpenAudioDevice() {
   wanted.callback = AudioCallback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  BlockSignalsInNewThreads(true);
-  SDL_AudioDeviceID device =
-      sdl::OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  BlockSignalsInNewThreads(false);
+  SDL_AudioDeviceID device = 0;
+  {
+    SignalsBlockedForNewThreads blocked;
+    device =
+        sdl::OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
   if (device == 0) return 0;
   // Still paused: the callback does not run yet.
   mixer_.Configure(obtained.freq, obtained.samples);

@@ -233,13 +233,17 @@ bool TakeInterrupt() {
   return count > 0;
 }
 
-void BlockSignalsInNewThreads(bool block) {
+SignalsBlockedForNewThreads::SignalsBlockedForNewThreads() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
     sigaddset(&set, signal_number);
   }
-  pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+SignalsBlockedForNewThreads::~SignalsBlockedForNewThreads() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 TerminalWaitResult TerminalWait(uint64_t timeout_us, bool read_input, uint8_t* buffer,

@@ -2,6 +2,8 @@
 // terminal's modes, and the signals that reach the program from it.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,8 +26,19 @@ bool TakeInterrupt();
 // Whether an interrupt waits, without taking it.
 bool InterruptPending();
 
-// Threads created while blocked (SDL's) leave the signals to the main thread.
-void BlockSignalsInNewThreads(bool block);
+// While one lives, the terminal's signals are blocked in this thread, so that
+// threads created meanwhile (SDL's) inherit the block and leave the signals
+// to the main thread; then the thread's own mask is back.
+class SignalsBlockedForNewThreads {
+ public:
+  SignalsBlockedForNewThreads();
+  ~SignalsBlockedForNewThreads();
+  SignalsBlockedForNewThreads(const SignalsBlockedForNewThreads&) = delete;
+  SignalsBlockedForNewThreads& operator=(const SignalsBlockedForNewThreads&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 enum class TerminalWaitResult : uint8_t { Timeout, Bytes, End, Interrupt };
 
