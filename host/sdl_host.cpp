@@ -45,7 +45,7 @@ constexpr int kSurfaceFillBands = 4;
 
 // Updates up to this many window pixels go as copies in the request, with no
 // round trip (X11PutRects); larger ones through SDL's shared image.
-constexpr int kCopiedUpdateMaxPixels = 64 * 1024;
+constexpr int kCopiedUpdateMaxPixels = 8 * 1024;
 
 constexpr char kWindowTitle[] = "Pulvaneta";
 
@@ -427,9 +427,10 @@ bool SdlHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
     if (queue_.Count() > 0 || left == 0) continue;
     if (x11_.fd >= 0) {
       // While the picture changes, the display is read once a refresh, just
-      // before the next present may be made: that present shows whatever
-      // came meanwhile, as it would have done had each motion woken the game
-      // on its own, one wake for each.
+      // before the next present may be made, rather than at every pointer
+      // motion, each of which would wake the game: that present shows all
+      // that came meanwhile, as early as it could have anyway. A press in
+      // that time is taken up to one refresh later.
       uint64_t read_at = last_shown_us_ + frame_interval_us_;
       if (now < read_at) {
         InterruptibleSleep(std::min(sleep_us, read_at - now));

@@ -24,8 +24,10 @@ char load_error[256];
 }  // namespace
 
 bool Load(const char*& error) {
-  // Bound now, on the loading thread, rather than at each first call.
-  void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as a linked library would be: binding all of SDL's and
+  // its libraries' functions now would write to pages that stay untouched
+  // otherwise.
+  void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     std::snprintf(load_error, sizeof load_error, "%s", dlerror());
     error = load_error;

@@ -3,7 +3,8 @@
 # in the extra cell, slides it left into the hole, leaves the extra cell black
 # and counts 1, as the scripted host predicts pixel for pixel; the game then
 # idles without burning the CPU, and Escape ends it with code 0 and the
-# predicted bytes on standard output.
+# predicted bytes on standard output. Then a press dragged out of the window
+# and released there.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pty_lib.sh"
 e2e_init "$@"
@@ -48,4 +49,30 @@ e2e_note "CPU while idle: $((share / 100)).$(printf %02d $((share % 100))) % of 
 
 e2e_keys Escape
 e2e_expect_quit_end "Escape"
+
+# A press on tile 88, the pointer taken out of the window below it while the
+# button is held, and the release out there: the window keeps the pointer
+# while a button is down, so the game sees the motion (at the screen's last
+# row) and the release, and then takes the next click as ever.
+read -r tile_x tile_y < <(e2e_point tile88)
+e2e_expect dragged wait 300 press tile88 wait 300 move "$tile_x" 479 wait 300 \
+  release "$tile_x" 479 wait 300 click tile88
+xdotool mousemove 5 1020
+e2e_start_game
+e2e_find_window
+e2e_expect_frame "$E2E_TMP/start.shot.ppm" start $scale
+e2e_move_to "$tile_x" "$tile_y" $scale
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+# 20 window pixels below the window's last row, still on the screen.
+xdotool mousemove --window "$WINDOW" $((tile_x * scale + 1)) $((480 * scale + 20))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+e2e_click_at "$tile_x" "$tile_y"
+e2e_expect_frame "$E2E_TMP/dragged.shot.ppm" dragged $scale
+e2e_keys Escape
+e2e_wait_game 10
+[ "$GAME_RC" = 0 ] || e2e_fail "after the drag out of the window: exit code $GAME_RC"
 echo "PASS"
