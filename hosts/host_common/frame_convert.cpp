@@ -190,31 +190,60 @@ ScreenRect CursorRect(platform::CursorState cursor) {
 void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Letterbox& box,
                 PixelTarget& target) {
   if (!cursor.visible) return;
-  int frame_x1 = box.offset_x < 0 ? 0 : box.offset_x;
-  int frame_y1 = box.offset_y < 0 ? 0 : box.offset_y;
+  const int scale = box.scale;
+  const int bpp = target.bytes_per_pixel;
+  // Never into the borders: the frame's own area only.
+  const int frame_x1 = box.offset_x < 0 ? 0 : box.offset_x;
+  const int frame_y1 = box.offset_y < 0 ? 0 : box.offset_y;
   for (int row = 0; row < kCursorHeight; ++row) {
     int sy = cursor.y + row;
     if (sy < 0 || sy >= kScreenHeight) continue;
+    int wy = box.offset_y + sy * scale;
+    int h = scale;
+    if (wy < frame_y1) {
+      h -= frame_y1 - wy;
+      wy = frame_y1;
+    }
+    if (wy + h > target.height) h = target.height - wy;
+    if (h <= 0) continue;
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(wy) * target.pitch;
+    // The row's first window line pixel by pixel; the others copy each run
+    // of drawn pixels from it, so that what the cursor leaves uncovered
+    // stays as it was.
+    int run_start = -1, run_end = -1;  // window columns, run_end exclusive
+    auto copy_run = [&] {
+      if (run_start < 0) return;
+      size_t bytes = static_cast<size_t>(run_end - run_start) * static_cast<size_t>(bpp);
+      for (int k = 1; k < h; ++k) {
+        std::memcpy(line + static_cast<ptrdiff_t>(k) * target.pitch + run_start * bpp,
+                    line + run_start * bpp, bytes);
+      }
+      run_start = -1;
+    };
     for (int column = 0; column < kCursorWidth; ++column) {
       int sx = cursor.x + column;
-      if (sx < 0 || sx >= kScreenWidth) continue;
-      int pixel = CursorPixel(column, row);
-      if (pixel == 0) continue;
-      uint32_t value = colors.mapped[CursorColor(pixel)];
-      int wx = box.offset_x + sx * box.scale;
-      int wy = box.offset_y + sy * box.scale;
-      int w = box.scale, h = box.scale;
-      // Never into the borders: the frame's own area only.
+      int pixel = sx >= 0 && sx < kScreenWidth ? CursorPixel(column, row) : 0;
+      if (pixel == 0) {
+        copy_run();
+        continue;
+      }
+      int wx = box.offset_x + sx * scale;
+      int w = scale;
       if (wx < frame_x1) {
         w -= frame_x1 - wx;
         wx = frame_x1;
       }
-      if (wy < frame_y1) {
-        h -= frame_y1 - wy;
-        wy = frame_y1;
+      if (wx + w > target.width) w = target.width - wx;
+      if (w <= 0) {
+        copy_run();
+        continue;
       }
-      FillRect(target, wx, wy, w, h, value);
+      uint32_t value = colors.mapped[CursorColor(pixel)];
+      for (int k = 0; k < w; ++k) StorePixel(line + (wx + k) * bpp, value, bpp);
+      if (run_start < 0) run_start = wx;
+      run_end = wx + w;
     }
+    copy_run();
   }
 }
 
