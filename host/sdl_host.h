@@ -17,7 +17,8 @@ namespace host {
 
 class SdlHost final : public platform::Host {
  public:
-  // Takes the terminal: signal handlers, raw keys. Call once, before the PC runs.
+  // Takes the terminal (signal handlers, raw keys) and starts loading SDL on
+  // a thread of its own. Call once, before the PC runs.
   void Start();
 
   uint64_t NowUs() override;
