@@ -13,7 +13,8 @@ What it measures, each with the limit it is held to:
   - CPU while the pointer moves for S seconds over the board and the buttons,
     at 100 and at 300 moves a second;
   - release to the move shown in the window, and the CPU of one move;
-  - peak resident memory.
+  - peak resident memory, the window at scale 2 and, in a short game on a
+    1024 x 768 screen of its own, at scale 1.
 CPU is the time all threads of the game spent on a processor
 (/proc/PID/task/*/schedstat, in nanoseconds), as a share of one core.
 Everything is measured twice: with a sound output (SDL's dummy audio driver,
@@ -122,11 +123,14 @@ def peak_rss_kib(pid):
 
 
 class Xvfb:
-    def __init__(self):
+    """A private X server, named by DISPLAY from now on. Its 1280 x 1024 screen
+    puts the game's window at scale 2; 1024 x 768 puts it at scale 1."""
+
+    def __init__(self, screen="1280x1024x24"):
         read_fd, write_fd = os.pipe()
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten",
              "tcp", "-noreset"], pass_fds=[write_fd], stdout=self.log, stderr=self.log)
         os.close(write_fd)
         number = b""
@@ -346,6 +350,45 @@ def measure_play(game_dir, display, seconds, output, sound):
     return results
 
 
+def measure_memory_at_scale_1(game_dir, output, sound):
+    """Peak resident memory of a short game (the About box, pointer motion, a
+    move) in a window at scale 1, on an X server of its own."""
+    saved_display = os.environ.get("DISPLAY")
+    xvfb = Xvfb("1024x768x24")
+    display = None
+    try:
+        display = xtool.Display()
+        display.move_pointer(5, 760)
+        game = Game(game_dir, display, output, sound)
+        try:
+            if game.scale != 1:
+                raise Failure(f"the window is at scale {game.scale} on a 1024 x 768 screen")
+            game.move(ON_A_TILE)
+            time.sleep(0.5)
+            game.click(ABOUT_BUTTON)
+            time.sleep(0.5)
+            game.click(OK_BUTTON)
+            time.sleep(0.3)
+            for step in range(100):
+                game.move(sweep(step / 100))
+                time.sleep(0.01)
+            game.click((EXTRA_CELL[0] + 20, EXTRA_CELL[1] + 20))
+            time.sleep(0.3)
+            peak = peak_rss_kib(game.pid) / 1024.0
+        except BaseException:
+            game.kill()
+            raise
+        code = game.quit()
+        if code != 0:
+            raise Failure(f"exit code {code} after Escape")
+        return peak
+    finally:
+        if display is not None:
+            display.close()
+        xvfb.stop()
+        os.environ["DISPLAY"] = saved_display
+
+
 MICROSECONDS_PER_UNIT = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
@@ -404,6 +447,7 @@ def main():
             result = measure_play(game_dir, display, options.seconds, output, sound)
             result["mapped"], result["shown"] = measure_starts(game_dir, display, options.runs,
                                                                output, sound)
+            result["peak_rss_scale_1"] = measure_memory_at_scale_1(game_dir, output, sound)
             results.append(result)
     except Failure as failure:
         print(f"measure: {failure}", file=sys.stderr)
@@ -428,8 +472,9 @@ def main():
         ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
         ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
         ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None),
-        # The window is at scale 2 here: its surface, shared with the X server,
-        # takes 4.7 MiB of it (1.2 MiB at scale 1, where the game stays under 12).
+        # At scale 2 the window's surface, shared with the X server, takes
+        # 4.7 MiB of it; at scale 1, 1.2 MiB.
+        ("peak resident memory, window at scale 1", "peak_rss_scale_1", "MiB", 12),
         ("peak resident memory, window at scale 2", "peak_rss", "MiB", 16),
     ]
     if options.json_out:
