@@ -37,18 +37,19 @@ void StorePixel(uint8_t* at, uint32_t value, int bytes_per_pixel) {
   }
 }
 
+// Cuts the span of length pixels from start to the part from low up to (not
+// including) high; false when nothing of it is left.
+bool ClipSpan(int& start, int& length, int low, int high) {
+  if (start < low) {
+    length -= low - start;
+    start = low;
+  }
+  if (start + length > high) length = high - start;
+  return length > 0;
+}
+
 void FillRect(PixelTarget& target, int x, int y, int width, int height, uint32_t value) {
-  if (x < 0) {
-    width += x;
-    x = 0;
-  }
-  if (y < 0) {
-    height += y;
-    y = 0;
-  }
-  if (x + width > target.width) width = target.width - x;
-  if (y + height > target.height) height = target.height - y;
-  if (width <= 0 || height <= 0) return;
+  if (!ClipSpan(x, width, 0, target.width) || !ClipSpan(y, height, 0, target.height)) return;
   int bpp = target.bytes_per_pixel;
   uint8_t* first = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + x * bpp;
   for (int i = 0; i < width; ++i) StorePixel(first + i * bpp, value, bpp);
@@ -200,12 +201,7 @@ void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Le
     if (sy < 0 || sy >= kScreenHeight) continue;
     int wy = box.offset_y + sy * scale;
     int h = scale;
-    if (wy < frame_y1) {
-      h -= frame_y1 - wy;
-      wy = frame_y1;
-    }
-    if (wy + h > target.height) h = target.height - wy;
-    if (h <= 0) continue;
+    if (!ClipSpan(wy, h, frame_y1, target.height)) continue;
     uint8_t* line = target.pixels + static_cast<ptrdiff_t>(wy) * target.pitch;
     // The row's first window line pixel by pixel; the others copy each run
     // of drawn pixels from it, so that what the cursor leaves uncovered
@@ -229,12 +225,7 @@ void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Le
       }
       int wx = box.offset_x + sx * scale;
       int w = scale;
-      if (wx < frame_x1) {
-        w -= frame_x1 - wx;
-        wx = frame_x1;
-      }
-      if (wx + w > target.width) w = target.width - wx;
-      if (w <= 0) {
+      if (!ClipSpan(wx, w, frame_x1, target.width)) {
         copy_run();
         continue;
       }

@@ -119,13 +119,7 @@ e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "no file h
 # too many open files).
 for limit in $(seq 4 16); do
   xdotool mousemove 5 1020
-  rm -f "$E2E_TMP/stdout.pipe"
-  mkfifo "$E2E_TMP/stdout.pipe"
-  cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
-  READER_PID=$!
-  (cd "$GAME_DIR" && ulimit -n "$limit" && exec ./pulvaneta) </dev/null \
-    >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
-  GAME_PID=$!
+  e2e_start_in "$GAME_DIR" /dev/null prlimit --nofile="$limit" ./pulvaneta
   # It either ends at start-up or opens its window; then Escape ends it.
   WINDOW=
   for _ in $(seq 100); do

@@ -65,12 +65,7 @@ as_user=()
 
 e2e_start_xvfb
 xdotool mousemove 5 1020
-mkfifo "$E2E_TMP/stdout.pipe"
-cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
-READER_PID=$!
-(cd / && HOME=$home SDL_AUDIODRIVER=dummy exec "${as_user[@]}" "$prefix/bin/pulvaneta") \
-  </dev/null >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
-GAME_PID=$!
+HOME=$home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${as_user[@]}" "$prefix/bin/pulvaneta"
 e2e_find_window
 e2e_keys Escape
 e2e_wait_game 10

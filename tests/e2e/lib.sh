@@ -65,18 +65,23 @@ e2e_start_xvfb() {
   export DISPLAY=:$number
 }
 
-# Starts the game in its folder; its standard output goes through a pipe into
-# $E2E_TMP/stdout. STDIN_FILE: what it reads (default /dev/null). The
-# environment is the caller's.
-e2e_start_game() {
-  local input=${1:-/dev/null}
+# Starts COMMAND in folder DIR, reading STDIN_FILE; its standard output goes
+# through a pipe into $E2E_TMP/stdout, its standard error into
+# $E2E_TMP/stderr. The environment is the caller's. Sets GAME_PID.
+e2e_start_in() {
+  local dir=$1 input=$2
+  shift 2
   rm -f "$E2E_TMP/stdout.pipe"
   mkfifo "$E2E_TMP/stdout.pipe"
   cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
   READER_PID=$!
-  (cd "$GAME_DIR" && exec ./pulvaneta) <"$input" >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
+  (cd "$dir" && exec "$@") <"$input" >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
   GAME_PID=$!
 }
+
+# Starts the game in its folder (see e2e_start_in). STDIN_FILE: what it reads
+# (default /dev/null).
+e2e_start_game() { e2e_start_in "$GAME_DIR" "${1:-/dev/null}" ./pulvaneta; }
 
 # Waits up to SECONDS for the game to end; sets GAME_RC.
 e2e_wait_game() {

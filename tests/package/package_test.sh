@@ -107,12 +107,7 @@ e2e_expect open "${opened[@]}"
 e2e_expect closed "${closed[@]}"
 e2e_expect quit "${closed[@]}" wait 300 escape
 
-mkfifo "$E2E_TMP/stdout.pipe"
-cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
-READER_PID=$!
-(cd / && HOME=$game_home SDL_AUDIODRIVER=dummy exec "${as_user[@]}" "$launcher") \
-  </dev/null >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &
-GAME_PID=$!
+HOME=$game_home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${as_user[@]}" "$launcher"
 e2e_find_window
 
 wm_class=$(xprop -id "$WINDOW" WM_CLASS)

@@ -229,6 +229,13 @@ class Game:
             self.process.stdin.close()
 
 
+def end_game(game):
+    """Ends the game with Escape: a Failure unless it exits with code 0."""
+    code = game.quit()
+    if code != 0:
+        raise Failure(f"exit code {code} after Escape")
+
+
 def share_of_core(game, seconds, during=None, rate_hz=None):
     """CPU share of one core, in percent, over seconds, of the whole game and
     of its audio thread; during(t) is called rate_hz times a second with the
@@ -272,9 +279,7 @@ def measure_starts(game_dir, display, runs, output, sound):
             game.kill()
             raise Failure("the board was not shown within 5 s of the window")
         shown.append((at - game.started_ns) / 1e6)
-        code = game.quit()
-        if code != 0:
-            raise Failure(f"exit code {code} after Escape")
+        end_game(game)
     return statistics.median(mapped), statistics.median(shown)
 
 
@@ -344,9 +349,7 @@ def measure_play(game_dir, display, seconds, output, sound):
     except BaseException:
         game.kill()
         raise
-    code = game.quit()
-    if code != 0:
-        raise Failure(f"exit code {code} after Escape")
+    end_game(game)
     return results
 
 
@@ -378,9 +381,7 @@ def measure_memory_at_scale_1(game_dir, output, sound):
         except BaseException:
             game.kill()
             raise
-        code = game.quit()
-        if code != 0:
-            raise Failure(f"exit code {code} after Escape")
+        end_game(game)
         return peak
     finally:
         if display is not None:
