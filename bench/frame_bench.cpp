@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_common/frame_convert.h"
+#include "common/frame_convert.h"
 
 namespace {
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-host::ColorTable XrgbColors() {
-  host::ColorTable colors;
+hosts::common::ColorTable XrgbColors() {
+  hosts::common::ColorTable colors;
   for (uint32_t i = 0; i < 16; ++i) colors.mapped[i] = 0xFF000000u | (i * 0x00101010u);
   return colors;
 }
@@ -24,11 +24,11 @@ void ConvertFullFrame(benchmark::State& state, int scale, platform::ScreenRect r
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
   const int width = kScreenWidth * scale, height = kScreenHeight * scale;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  host::PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height, 4};
-  host::ColorTable colors = XrgbColors();
-  host::Letterbox box = host::FitFrame(width, height);
+  hosts::common::PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height, 4};
+  hosts::common::ColorTable colors = XrgbColors();
+  hosts::common::Letterbox box = hosts::common::FitFrame(width, height);
   for (auto _ : state) {
-    host::ConvertRect(frame.data(), rect, colors, box, target);
+    hosts::common::ConvertRect(frame.data(), rect, colors, box, target);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

@@ -12,7 +12,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "shell/side_panel.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 using testing_host::ScriptedHost;
 

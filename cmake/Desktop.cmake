@@ -26,22 +26,11 @@ foreach(size IN LISTS ICON_SIZES)
 endforeach()
 add_custom_target(icons ALL DEPENDS ${ICON_PNGS})
 
-# The window's icon, built into the executable.
+# libpng, for the window's icon and the screenshots.
 find_package(PNG REQUIRED)
-add_executable(embed_icon ${CMAKE_SOURCE_DIR}/tools/embed_icon.cpp)
-target_link_libraries(embed_icon PRIVATE PNG::PNG)
-set_target_properties(embed_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# The window carries the icon of this size (the desktop host embeds it).
 set(WINDOW_ICON_PNG ${DESKTOP_DIR}/icons/${WINDOW_ICON_SIZE}x${WINDOW_ICON_SIZE}/apps/${APP_ID}.png)
-add_custom_command(OUTPUT ${DESKTOP_DIR}/window_icon_pixels.cpp
-  COMMAND embed_icon ${WINDOW_ICON_PNG} ${DESKTOP_DIR}/window_icon_pixels.cpp
-  DEPENDS embed_icon ${WINDOW_ICON_PNG}
-  COMMENT "Window icon")
-target_sources(pulvaneta PRIVATE host/window_icon.cpp ${DESKTOP_DIR}/window_icon_pixels.cpp)
-# The generated pixels include the host's own header.
-target_include_directories(pulvaneta PRIVATE ${CMAKE_SOURCE_DIR}/host)
-target_compile_definitions(pulvaneta PRIVATE
-  PULVANETA_VERSION="${PROJECT_VERSION}" PULVANETA_WINDOW_CLASS="${WINDOW_CLASS}"
-  PULVANETA_APP_ID="${APP_ID}")
 
 # The desktop entry, the AppStream metainfo and the manual page.
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop/pulvaneta.desktop.in ${DESKTOP_DIR}/${APP_ID}.desktop @ONLY)

@@ -55,7 +55,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL is opened at run time (host/sdl_library.h), so the executable names it
+# SDL is opened at run time (hosts/desktop/sdl_library.h), so the executable names it
 # nowhere for the shared-library scan: the dependency is written here, at the
 # version that has every function the game asks for (SDL_ResetHint: 2.24).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "hershey-fonts-data, libsdl2-2.0-0 (>= 2.24)")

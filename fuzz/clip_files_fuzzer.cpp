@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "platform/dos.h"
 #include "shell/probe_sound.h"
 #include "sound/sound_mode.h"
 #include "sound/quit_clip.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace {
 

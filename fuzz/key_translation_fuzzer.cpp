@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
-#include "host_common/pc_keys.h"
+#include "fuzz_support.h"
+#include "common/pc_keys.h"
 
 namespace {
 
-using host::KeyAction;
-using host::KeyModifiers;
-using host::KeyResult;
+using hosts::common::KeyAction;
+using hosts::common::KeyModifiers;
+using hosts::common::KeyResult;
 
 // The keypad's digits and point, whose meaning Num Lock switches.
 constexpr int kFirstKeypadDigit = 89, kKeypadPoint = 99;
@@ -37,7 +37,7 @@ bool Same(KeyResult a, KeyResult b) {
 }
 
 void CheckKey(int usage, uint32_t layout_char, KeyModifiers m) {
-  KeyResult r = host::TranslateKeyDown(usage, layout_char, m);
+  KeyResult r = hosts::common::TranslateKeyDown(usage, layout_char, m);
   std::string what = Describe(usage, layout_char, m);
   switch (r.action) {
     case KeyAction::Key:
@@ -54,11 +54,11 @@ void CheckKey(int usage, uint32_t layout_char, KeyModifiers m) {
     default:
       fuzz_support::Fault(what + ": no such action");
   }
-  FUZZ_CHECK(Same(r, host::TranslateKeyDown(usage, layout_char, m)), what + ": not the same twice");
+  FUZZ_CHECK(Same(r, hosts::common::TranslateKeyDown(usage, layout_char, m)), what + ": not the same twice");
   if (usage < kFirstKeypadDigit || usage > kKeypadPoint) {
     KeyModifiers other = m;
     other.num_lock = !m.num_lock;
-    FUZZ_CHECK(Same(r, host::TranslateKeyDown(usage, layout_char, other)),
+    FUZZ_CHECK(Same(r, hosts::common::TranslateKeyDown(usage, layout_char, other)),
                what + ": Num Lock changes a key off the keypad");
   }
 }
@@ -69,7 +69,7 @@ void CheckText(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   uint8_t out[40];
   std::memset(out, 0xEE, sizeof out);
-  int written = host::TextToCharCodes(text.c_str(), out, capacity);
+  int written = hosts::common::TextToCharCodes(text.c_str(), out, capacity);
   FUZZ_CHECK(written >= 0 && written <= capacity, "text: " + std::to_string(written) + " codes");
   for (int i = capacity; i < static_cast<int>(sizeof out); ++i) {
     FUZZ_CHECK(out[i] == 0xEE, "text: written past the room given");
@@ -89,7 +89,7 @@ void CheckText(const uint8_t* data, size_t size) {
 void CheckDomCode(const uint8_t* data, size_t size) {
   if (size == 0) return;
   std::string code(reinterpret_cast<const char*>(data + 1), size - 1);
-  int usage = host::UsageOfDomCode(code.c_str());
+  int usage = hosts::common::UsageOfDomCode(code.c_str());
   FUZZ_CHECK(usage == 0 || (usage >= kFirstNamedUsage && usage <= kLastNamedUsage),
              "key code \"" + code + "\" names usage " + std::to_string(usage));
   if (usage == 0) return;

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/stroked_font.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "platform/terminal_keys.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "platform/dma.h"
 #include "platform/ports.h"
 #include "platform/sound_blaster.h"
-#include "tests/game_invariants.h"
-#include "tests/input_streams.h"
-#include "tests/scripted_host.h"
+#include "support/game_invariants.h"
+#include "support/input_streams.h"
+#include "support/scripted_host.h"
 
 namespace {
 

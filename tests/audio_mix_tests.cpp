@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "host_common/audio_mix.h"
+#include "common/audio_mix.h"
 
-using host::AudioMixer;
+using hosts::common::AudioMixer;
 
 namespace {
 

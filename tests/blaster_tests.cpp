@@ -10,8 +10,8 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "sound/blaster.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
 
 using testing_host::ScriptedHost;
 

@@ -12,9 +12,9 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
-#include "tests/temp_folder.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
 
 using platform::HostEventKind;
 using testing_host::ScriptedHost;

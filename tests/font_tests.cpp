@@ -15,8 +15,8 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/stroked_font.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host_common/frame_convert.h"
+#include "common/frame_convert.h"
 
-using host::ColorTable;
-using host::CursorPixel;
-using host::kCursorHeight;
-using host::kCursorWidth;
-using host::Letterbox;
-using host::PixelTarget;
+using hosts::common::ColorTable;
+using hosts::common::CursorPixel;
+using hosts::common::kCursorHeight;
+using hosts::common::kCursorWidth;
+using hosts::common::Letterbox;
+using hosts::common::PixelTarget;
 using platform::CursorState;
 using platform::kScreenHeight;
 using platform::kScreenWidth;
@@ -72,16 +72,16 @@ TEST(FrameConvert, FittingScale) {
       {2560, 1440, 3}, {3840, 2160, 4}, {300, 200, 1},  {0, 0, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host::FittingScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(hosts::common::FittingScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
   }
 }
 
 TEST(FrameConvert, FrameIsCentred) {
-  Letterbox box = host::FitFrame(1920, 1080);
+  Letterbox box = hosts::common::FitFrame(1920, 1080);
   EXPECT_EQ(box.scale, 2);
   EXPECT_EQ(box.offset_x, 320);
   EXPECT_EQ(box.offset_y, 60);
-  box = host::FitFrame(600, 400);  // smaller than the frame: it overhangs evenly
+  box = hosts::common::FitFrame(600, 400);  // smaller than the frame: it overhangs evenly
   EXPECT_EQ(box.scale, 1);
   EXPECT_EQ(box.offset_x, -20);
   EXPECT_EQ(box.offset_y, -40);
@@ -98,7 +98,7 @@ TEST(FrameConvert, WindowToScreen) {
   };
   for (const Case& c : cases) {
     int16_t x = -1, y = -1;
-    host::WindowToScreen(box, c.wx, c.wy, x, y);
+    hosts::common::WindowToScreen(box, c.wx, c.wy, x, y);
     EXPECT_EQ(x, c.sx) << c.wx << "," << c.wy;
     EXPECT_EQ(y, c.sy) << c.wx << "," << c.wy;
   }
@@ -121,8 +121,8 @@ TEST_P(ConvertFull, EveryPixelAndTheBorders) {
   Window window(layout.width, layout.height, layout.bytes_per_pixel);
   ColorTable colors = TestColors();
   std::vector<uint8_t> frame = PatternFrame();
-  Letterbox box = host::FitFrame(layout.width, layout.height);
-  host::ConvertRect(frame.data(), ScreenRect{0, 0, 639, 479}, colors, box, window.target);
+  Letterbox box = hosts::common::FitFrame(layout.width, layout.height);
+  hosts::common::ConvertRect(frame.data(), ScreenRect{0, 0, 639, 479}, colors, box, window.target);
   auto inside = [&](int x, int y) {
     return x >= box.offset_x && y >= box.offset_y && x < box.offset_x + kScreenWidth * box.scale &&
            y < box.offset_y + kScreenHeight * box.scale;
@@ -139,7 +139,7 @@ TEST_P(ConvertFull, EveryPixelAndTheBorders) {
       }
     }
   }
-  host::FillBorders(colors, box, window.target);
+  hosts::common::FillBorders(colors, box, window.target);
   for (int y = 0; y < layout.height; ++y) {
     for (int x = 0; x < layout.width; ++x) {
       if (!inside(x, y)) {
@@ -165,11 +165,11 @@ TEST(FrameConvert, OnlyTheRectangle) {
   Window window(1300, 1000, 4);
   ColorTable colors = TestColors();
   std::vector<uint8_t> frame = PatternFrame();
-  Letterbox box = host::FitFrame(1300, 1000);  // scale 2 at (10, 20)
+  Letterbox box = hosts::common::FitFrame(1300, 1000);  // scale 2 at (10, 20)
   ScreenRect rect{100, 200, 102, 205};
-  host::ConvertRect(frame.data(), rect, colors, box, window.target);
+  hosts::common::ConvertRect(frame.data(), rect, colors, box, window.target);
   int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(host::ScaledRect(box, window.target, rect, x, y, w, h));
+  ASSERT_TRUE(hosts::common::ScaledRect(box, window.target, rect, x, y, w, h));
   EXPECT_EQ(x, 10 + 200);
   EXPECT_EQ(y, 20 + 400);
   EXPECT_EQ(w, 6);
@@ -189,13 +189,13 @@ TEST(FrameConvert, OnlyTheRectangle) {
 
 TEST(FrameConvert, RectanglesClipToScreenAndWindow) {
   Window window(600, 400, 4);
-  Letterbox box = host::FitFrame(600, 400);
+  Letterbox box = hosts::common::FitFrame(600, 400);
   int x = 0, y = 0, w = 0, h = 0;
   // Off the screen entirely, or only in the part of the frame the window cuts off.
-  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{700, 0, 800, 10}, x, y, w, h));
-  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{0, 0, 19, 479}, x, y, w, h));
-  EXPECT_FALSE(host::ScaledRect(box, window.target, ScreenRect{}, x, y, w, h));
-  ASSERT_TRUE(host::ScaledRect(box, window.target, ScreenRect{-5, 30, 30, 1000}, x, y, w, h));
+  EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{700, 0, 800, 10}, x, y, w, h));
+  EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{0, 0, 19, 479}, x, y, w, h));
+  EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{}, x, y, w, h));
+  ASSERT_TRUE(hosts::common::ScaledRect(box, window.target, ScreenRect{-5, 30, 30, 1000}, x, y, w, h));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   EXPECT_EQ(w, 11);   // screen columns 20 to 30
@@ -234,9 +234,9 @@ TEST(FrameConvert, CursorDrawnScaledAndClipped) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Window window(1300, 1000, 4);
     ColorTable colors = TestColors();
-    Letterbox box = host::FitFrame(1300, 1000);
+    Letterbox box = hosts::common::FitFrame(1300, 1000);
     CursorState cursor{true, c.x, c.y};
-    host::DrawCursor(cursor, colors, box, window.target);
+    hosts::common::DrawCursor(cursor, colors, box, window.target);
     for (int wy = 0; wy < 1000; ++wy) {
       for (int wx = 0; wx < 1300; ++wx) {
         int sx = (wx - box.offset_x) / box.scale, sy = (wy - box.offset_y) / box.scale;
@@ -249,7 +249,7 @@ TEST(FrameConvert, CursorDrawnScaledAndClipped) {
         ASSERT_EQ(window.At(wx, wy), wanted) << wx << "," << wy;
       }
     }
-    ScreenRect rect = host::CursorRect(cursor);
+    ScreenRect rect = hosts::common::CursorRect(cursor);
     EXPECT_EQ(rect.x1, c.x);
     EXPECT_EQ(rect.x2, std::min(c.x + kCursorWidth - 1, 639));
     EXPECT_EQ(rect.y2, std::min(c.y + kCursorHeight - 1, 479));
@@ -258,7 +258,7 @@ TEST(FrameConvert, CursorDrawnScaledAndClipped) {
 
 TEST(FrameConvert, HiddenCursorDrawsNothing) {
   Window window(640, 480, 4);
-  host::DrawCursor(CursorState{false, 10, 10}, TestColors(), host::FitFrame(640, 480),
+  hosts::common::DrawCursor(CursorState{false, 10, 10}, TestColors(), hosts::common::FitFrame(640, 480),
                    window.target);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(window.At(x, y), kUntouched);

@@ -34,11 +34,11 @@
 #include <utility>
 #include <vector>
 
-#include "host_common/frame_convert.h"
-#include "host_common/pc_keys.h"
+#include "common/frame_convert.h"
+#include "common/pc_keys.h"
 #include "platform/graph.h"
-#include "tests/screen_points.h"
-#include "tests/scripted_host.h"
+#include "support/screen_points.h"
+#include "support/scripted_host.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ struct WindowKey {
   const char* name;  // as the browser test presses it
   const char* dom_code;
   int usage;
-  host::KeyModifiers modifiers;
+  hosts::common::KeyModifiers modifiers;
 };
 const WindowKey kWindowKeys[] = {
     {"Control+ArrowLeft", "ArrowLeft", 80, {.ctrl = true}},
@@ -160,15 +160,15 @@ std::string PointsJson() {
 std::string CursorRows() {
   constexpr uint8_t kUntouched = 0xFF;
   std::vector<uint8_t> pixels(platform::kScreenWidth * platform::kScreenHeight, kUntouched);
-  host::PixelTarget target{pixels.data(), platform::kScreenWidth, platform::kScreenWidth,
+  hosts::common::PixelTarget target{pixels.data(), platform::kScreenWidth, platform::kScreenWidth,
                            platform::kScreenHeight, 1};
-  host::ColorTable identity;
+  hosts::common::ColorTable identity;
   for (uint32_t i = 0; i < 16; ++i) identity.mapped[i] = i;
-  host::DrawCursor(platform::CursorState{true, 0, 0}, identity, host::Letterbox{}, target);
+  hosts::common::DrawCursor(platform::CursorState{true, 0, 0}, identity, hosts::common::Letterbox{}, target);
   std::string rows;
-  for (int y = 0; y < host::kCursorHeight; ++y) {
+  for (int y = 0; y < hosts::common::kCursorHeight; ++y) {
     rows += rows.empty() ? "\"" : ", \"";
-    for (int x = 0; x < host::kCursorWidth; ++x) {
+    for (int x = 0; x < hosts::common::kCursorWidth; ++x) {
       uint8_t p = pixels[y * platform::kScreenWidth + x];
       rows += p == kUntouched ? '.' : "0123456789abcdef"[p & 15];
     }
@@ -180,7 +180,7 @@ std::string CursorRows() {
 std::string WindowJson() {
   std::string keys;
   for (const WindowKey& key : kWindowKeys) {
-    host::KeyResult codes = host::TranslateKeyDown(key.usage, 0, key.modifiers);
+    hosts::common::KeyResult codes = hosts::common::TranslateKeyDown(key.usage, 0, key.modifiers);
     if (!keys.empty()) keys += ", ";
     keys += "{\"name\": \"" + std::string(key.name) + "\", \"code\": \"" + key.dom_code +
             "\", \"char\": " + std::to_string(codes.char_code) +

@@ -11,9 +11,9 @@
 #include "board/board.h"
 #include "board/moves.h"
 #include "platform/host.h"
-#include "tests/game_invariants.h"
-#include "tests/input_streams.h"
-#include "tests/scripted_host.h"
+#include "support/game_invariants.h"
+#include "support/input_streams.h"
+#include "support/scripted_host.h"
 
 using platform::HostEventKind;
 using testing_host::RuleWatchingHost;

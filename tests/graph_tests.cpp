@@ -9,8 +9,8 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;

@@ -12,8 +12,8 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
 
 using platform::HostEventKind;
 using platform::MouseButton;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "host_common/pc_keys.h"
+#include "common/pc_keys.h"
 
-using host::KeyAction;
-using host::KeyModifiers;
-using host::KeyResult;
-using host::TranslateKeyDown;
+using hosts::common::KeyAction;
+using hosts::common::KeyModifiers;
+using hosts::common::KeyResult;
+using hosts::common::TranslateKeyDown;
 
 namespace {
 
@@ -145,11 +145,11 @@ TEST(PcKeys, TextKeepsPrintableAscii) {
   };
   for (const TextCase& c : cases) {
     uint8_t out[32];
-    int n = host::TextToCharCodes(c.utf8, out, static_cast<int>(sizeof out));
+    int n = hosts::common::TextToCharCodes(c.utf8, out, static_cast<int>(sizeof out));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), c.codes) << c.utf8;
   }
   uint8_t two[2];
-  EXPECT_EQ(host::TextToCharCodes("abcd", two, 2), 2);
+  EXPECT_EQ(hosts::common::TextToCharCodes("abcd", two, 2), 2);
 }
 
 }  // namespace

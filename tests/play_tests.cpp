@@ -19,10 +19,10 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
-#include "tests/board_helpers.h"
-#include "tests/game_texts.h"
-#include "tests/move_model.h"
-#include "tests/scripted_host.h"
+#include "support/board_helpers.h"
+#include "support/game_texts.h"
+#include "support/move_model.h"
+#include "support/scripted_host.h"
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;

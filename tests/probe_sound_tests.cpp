@@ -19,9 +19,9 @@
 #include "shell/probe_sound.h"
 #include "shell/startup.h"
 #include "sound/sound_mode.h"
-#include "tests/game_texts.h"
-#include "tests/scripted_host.h"
-#include "tests/temp_folder.h"
+#include "support/game_texts.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
 
 using game_texts::EndsWith;
 using game_texts::kCardLine;

@@ -18,9 +18,9 @@
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
 #include "sound/sound_mode.h"
-#include "tests/machine_fixture.h"
-#include "tests/scripted_host.h"
-#include "tests/temp_folder.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_host.h"
+#include "support/temp_folder.h"
 
 using testing_host::ScriptedHost;
 

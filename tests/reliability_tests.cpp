@@ -23,10 +23,10 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "shell/about.h"
-#include "tests/board_helpers.h"
-#include "tests/game_texts.h"
-#include "tests/screen_points.h"
-#include "tests/scripted_host.h"
+#include "support/board_helpers.h"
+#include "support/game_texts.h"
+#include "support/screen_points.h"
+#include "support/scripted_host.h"
 
 using platform::HostEventKind;
 using testing_host::RunScenario;

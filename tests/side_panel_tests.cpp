@@ -15,9 +15,9 @@
 #include "shell/side_panel.h"
 #include "shell/startup.h"
 #include "sound/quit_clip.h"
-#include "tests/game_texts.h"
-#include "tests/screen_film.h"
-#include "tests/screen_points.h"
+#include "support/game_texts.h"
+#include "support/screen_film.h"
+#include "support/screen_points.h"
 
 using game_texts::EndsWith;
 using game_texts::kExitLines;

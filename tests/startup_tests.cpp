@@ -6,9 +6,9 @@
 
 #include "board/board.h"
 #include "platform/graph.h"
-#include "tests/board_helpers.h"
-#include "tests/game_texts.h"
-#include "tests/scripted_host.h"
+#include "support/board_helpers.h"
+#include "support/game_texts.h"
+#include "support/scripted_host.h"
 
 using board_helpers::OnBoard;
 using board_helpers::StartCellOf;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   std::string out =
       "// Made at build time by embed_icon from the game's icon.\n"
       "#include \"window_icon.h\"\n\n"
-      "namespace host {\n\n"
+      "namespace hosts::desktop {\n\n"
       "const int kWindowIconSize = " +
       std::to_string(image.width) +
       ";\n"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::snprintf(word, sizeof word, "%s0x%08x,", (i / 4) % 8 == 0 ? "\n    " : " ", argb);
     out += word;
   }
-  out += "\n};\n\n}  // namespace host\n";
+  out += "\n};\n\n}  // namespace hosts::desktop\n";
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {

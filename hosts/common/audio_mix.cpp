@@ -1,8 +1,8 @@
-#include "host_common/audio_mix.h"
+#include "common/audio_mix.h"
 
 #include <cstring>
 
-namespace host {
+namespace hosts::common {
 
 void AudioMixer::Configure(int output_rate, int buffer_frames) {
   rate_ = output_rate > 0 ? output_rate : 48000;
@@ -121,4 +121,4 @@ void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
   rendered_ += frames;
 }
 
-}  // namespace host
+}  // namespace hosts::common

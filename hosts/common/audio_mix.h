@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace hosts::common {
 
 class AudioMixer {
  public:
@@ -71,4 +71,4 @@ class AudioMixer {
   double card_step_ = 0;
 };
 
-}  // namespace host
+}  // namespace hosts::common

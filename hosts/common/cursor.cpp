@@ -1,6 +1,6 @@
-#include "host_common/cursor.h"
+#include "common/cursor.h"
 
-namespace host {
+namespace hosts::common {
 namespace {
 
 // The arrow: '#' outline, 'o' body, blank transparent. The tip is the hotspot.
@@ -41,4 +41,4 @@ uint8_t CursorColor(int pixel) {
   return pixel == 1 ? kOutlineColor : kBodyColor;
 }
 
-}  // namespace host
+}  // namespace hosts::common

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace hosts::common {
 
 inline constexpr int kCursorWidth = 11;
 inline constexpr int kCursorHeight = 19;
@@ -16,4 +16,4 @@ int CursorPixel(int column, int row);
 // The palette index a pixel of the shape (1 or 2) is drawn in.
 uint8_t CursorColor(int pixel);
 
-}  // namespace host
+}  // namespace hosts::common

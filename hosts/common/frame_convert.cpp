@@ -1,8 +1,8 @@
-#include "host_common/frame_convert.h"
+#include "common/frame_convert.h"
 
 #include <cstring>
 
-namespace host {
+namespace hosts::common {
 namespace {
 
 using platform::kScreenHeight;
@@ -238,4 +238,4 @@ void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Le
   }
 }
 
-}  // namespace host
+}  // namespace hosts::common

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "host_common/cursor.h"
+#include "common/cursor.h"
 #include "platform/host.h"
 
-namespace host {
+namespace hosts::common {
 
 // Pixels of the window: rows of pitch bytes, bytes_per_pixel from 1 to 4, in
 // the machine's byte order.
@@ -66,4 +66,4 @@ platform::ScreenRect CursorRect(platform::CursorState cursor);
 // Draws the cursor over the target if it is visible, clipped to the frame.
 void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Letterbox& box,
                 PixelTarget& target);
-}  // namespace host
+}  // namespace hosts::common

@@ -1,10 +1,10 @@
-#include "host_common/pc_keys.h"
+#include "common/pc_keys.h"
 
 #include <cstring>
 
 #include "platform/pc_scan_codes.h"
 
-namespace host {
+namespace hosts::common {
 namespace {
 
 // USB HID usages of the keys handled here.
@@ -155,4 +155,4 @@ int TextToCharCodes(const char* utf8, uint8_t* out, int capacity) {
   return written;
 }
 
-}  // namespace host
+}  // namespace hosts::common

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace hosts::common {
 
 struct KeyModifiers {
   bool shift = false;
@@ -42,4 +42,4 @@ int UsageOfDomCode(const char* code);
 // keyboard gives no others. Returns how many were written (at most capacity).
 int TextToCharCodes(const char* utf8, uint8_t* out, int capacity);
 
-}  // namespace host
+}  // namespace hosts::common

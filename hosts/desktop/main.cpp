@@ -12,7 +12,7 @@
 namespace {
 
 // Static: the host holds the sound card's buffer and the event queue.
-host::SdlHost desktop_host;
+hosts::desktop::SdlHost desktop_host;
 
 constexpr char kUsage[] =
     "Usage: pulvaneta [--help | --version]\n"

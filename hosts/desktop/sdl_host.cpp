@@ -9,14 +9,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "host_common/pc_keys.h"
+#include "common/pc_keys.h"
 #include "platform/video.h"
 #include "sdl_library.h"
 #include "terminal.h"
 #include "window_icon.h"
 #include "x11_connection.h"
 
-namespace host {
+namespace hosts::desktop {
 namespace {
 
 using platform::CursorState;
@@ -185,7 +185,7 @@ void SdlHost::QueuePointer(HostEventKind kind, int window_x, int window_y, Mouse
   HostEvent event;
   event.kind = kind;
   event.button = button;
-  WindowToScreen(box_, x, y, event.x, event.y);
+  common::WindowToScreen(box_, x, y, event.x, event.y);
   Queue(event);
 }
 
@@ -205,7 +205,7 @@ void SdlHost::QueueInitialPointer() {
 
 void SdlHost::TakeKeyDown(const SDL_KeyboardEvent& key) {
   uint16_t mod = key.keysym.mod;
-  KeyModifiers modifiers;
+  common::KeyModifiers modifiers;
   modifiers.shift = (mod & KMOD_SHIFT) != 0;
   modifiers.ctrl = (mod & KMOD_CTRL) != 0;
   modifiers.alt = (mod & KMOD_LALT) != 0;
@@ -217,21 +217,21 @@ void SdlHost::TakeKeyDown(const SDL_KeyboardEvent& key) {
                             key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
     modifiers.alt = true;
   }
-  KeyResult result = TranslateKeyDown(key.keysym.scancode, layout_char, modifiers);
-  swallow_text_ = result.action != KeyAction::Text;
+  common::KeyResult result = common::TranslateKeyDown(key.keysym.scancode, layout_char, modifiers);
+  swallow_text_ = result.action != common::KeyAction::Text;
   text_scan_code_ = result.scan_code;
   switch (result.action) {
-    case KeyAction::Key:
+    case common::KeyAction::Key:
       QueueKey(result.char_code, result.scan_code);
       break;
-    case KeyAction::Break:
+    case common::KeyAction::Break:
       if (!key.repeat) QueueSimple(HostEventKind::Break);
       break;
-    case KeyAction::ToggleFullscreen:
+    case common::KeyAction::ToggleFullscreen:
       if (!key.repeat) ToggleFullscreen();
       break;
-    case KeyAction::Text:
-    case KeyAction::None:
+    case common::KeyAction::Text:
+    case common::KeyAction::None:
       break;
   }
 }
@@ -239,7 +239,7 @@ void SdlHost::TakeKeyDown(const SDL_KeyboardEvent& key) {
 void SdlHost::TakeText(const char* text) {
   if (swallow_text_) return;
   uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-  int count = TextToCharCodes(text, codes, static_cast<int>(sizeof codes));
+  int count = common::TextToCharCodes(text, codes, static_cast<int>(sizeof codes));
   for (int i = 0; i < count; ++i) {
     QueueKey(codes[i], text_scan_code_);
     text_scan_code_ = 0;  // the key's code goes with its first character only
@@ -490,7 +490,7 @@ bool SdlHost::StartVideo() {
 SDL_Window* SdlHost::CreateGameWindow(bool hidden) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  int scale = FittingScale(usable.w, usable.h);
+  int scale = common::FittingScale(usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.
@@ -638,14 +638,14 @@ void SdlHost::ToggleFullscreen() {
   repaint_all_ = true;
 }
 
-bool SdlHost::TakeSurface(PixelTarget& target) {
+bool SdlHost::TakeSurface(common::PixelTarget& target) {
   SDL_Surface* surface = sdl::GetWindowSurface(window_);
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    box_ = FitFrame(surface->w, surface->h);
+    box_ = common::FitFrame(surface->w, surface->h);
     repaint_all_ = true;
   }
   if (surface->format->format != surface_format_) {
@@ -666,17 +666,17 @@ bool SdlHost::TakeSurface(PixelTarget& target) {
 
 void SdlHost::RepaintAll() {
   if (window_ == nullptr) return;
-  PixelTarget target;
+  common::PixelTarget target;
   if (!TakeSurface(target)) return;
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
   if (framebuffer_ == nullptr) {
-    FillAll(colors_, target);
+    common::FillAll(colors_, target);
   } else {
-    FillBorders(colors_, box_, target);
-    ConvertRect(framebuffer_, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, colors_, box_,
+    common::FillBorders(colors_, box_, target);
+    common::ConvertRect(framebuffer_, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, colors_, box_,
                 target);
-    DrawCursor(drawn_cursor_, colors_, box_, target);
+    common::DrawCursor(drawn_cursor_, colors_, box_, target);
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   sdl::UpdateWindowSurface(window_);
@@ -689,7 +689,7 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
                       CursorState cursor) {
   framebuffer_ = framebuffer;
   if (window_ == nullptr) return;
-  PixelTarget target;
+  common::PixelTarget target;
   if (!TakeSurface(target)) return;
   if (repaint_all_) {
     drawn_cursor_ = cursor;
@@ -704,19 +704,19 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
   // whatever was painted, so that it stays on top. Sent to the display: all
   // of it, where the cursor's old and new places overlap as one rectangle.
   platform::DirtyRegion shown;
-  ScreenRect old_cursor = drawn_cursor_.visible ? CursorRect(drawn_cursor_) : ScreenRect{};
-  ScreenRect new_cursor = cursor.visible ? CursorRect(cursor) : ScreenRect{};
+  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
+  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
   bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
   for (int i = 0; i < dirty.count; ++i) {
-    ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
+    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
     shown.Add(dirty.rects[i]);
   }
   if (!old_cursor.Empty() && cursor_changed) {
-    ConvertRect(framebuffer, old_cursor, colors_, box_, target);
+    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
     shown.Add(old_cursor);
   }
   if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
-    DrawCursor(cursor, colors_, box_, target);
+    common::DrawCursor(cursor, colors_, box_, target);
     shown.Add(new_cursor);
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
@@ -727,7 +727,7 @@ void SdlHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
   int pixels = 0;
   for (int i = 0; i < shown.count; ++i) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (!ScaledRect(box_, target, shown.rects[i], x, y, w, h)) continue;
+    if (!common::ScaledRect(box_, target, shown.rects[i], x, y, w, h)) continue;
     rects[count] = SDL_Rect{x, y, w, h};
     copied[count] = X11Rect{x, y, w, h};
     ++count;
@@ -867,4 +867,4 @@ void SdlHost::Shutdown(int /*exit_code*/) {
   }
 }
 
-}  // namespace host
+}  // namespace hosts::desktop

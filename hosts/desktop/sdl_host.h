@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <thread>
 
-#include "host_common/audio_mix.h"
-#include "host_common/frame_convert.h"
+#include "common/audio_mix.h"
+#include "common/frame_convert.h"
 #include "platform/host.h"
 #include "x11_connection.h"
 
-namespace host {
+namespace hosts::desktop {
 
 class SdlHost final : public platform::Host {
  public:
@@ -86,7 +86,7 @@ class SdlHost final : public platform::Host {
 
   // The window surface as it is now; false when there is none. Marks a full
   // repaint when its size or format changed.
-  bool TakeSurface(PixelTarget& target);
+  bool TakeSurface(common::PixelTarget& target);
   void RepaintAll();
   void ToggleFullscreen();
   void UpdateFrameInterval();
@@ -122,8 +122,8 @@ class SdlHost final : public platform::Host {
   int surface_height_ = 0;
   uint32_t surface_format_ = 0;
   bool repaint_all_ = true;
-  ColorTable colors_;
-  Letterbox box_;
+  common::ColorTable colors_;
+  common::Letterbox box_;
   const uint8_t* framebuffer_ = nullptr;  // the PC's, once it presented
   platform::CursorState drawn_cursor_;    // the cursor as the window shows it
   uint32_t frame_interval_us_ = 16'667;
@@ -144,7 +144,7 @@ class SdlHost final : public platform::Host {
   bool audio_available_ = false;
   SDL_AudioDeviceID audio_device_ = 0;  // 0 also while the output rests
   uint64_t last_sound_us_ = 0;
-  AudioMixer mixer_;
+  common::AudioMixer mixer_;
 
   uint64_t last_pump_us_ = 0;
   X11Link x11_;  // the window's X connection, empty under other drivers
@@ -156,4 +156,4 @@ class SdlHost final : public platform::Host {
   bool socket_drained_ = false;
 };
 
-}  // namespace host
+}  // namespace hosts::desktop

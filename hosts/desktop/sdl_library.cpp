@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <type_traits>
 
-namespace host::sdl {
+namespace hosts::desktop::sdl {
 
 #define PULVANETA_SDL_DEFINE(name) decltype(&::SDL_##name) name = nullptr;
 PULVANETA_SDL_FUNCTIONS(PULVANETA_SDL_DEFINE)
@@ -51,4 +51,4 @@ bool Load(const char*& error) {
   return complete;
 }
 
-}  // namespace host::sdl
+}  // namespace hosts::desktop::sdl

@@ -11,7 +11,7 @@
 // names: only x11_connection.cpp includes it.
 struct SDL_SysWMinfo;
 
-namespace host::sdl {
+namespace hosts::desktop::sdl {
 
 // Every SDL function the desktop host calls, as sdl::Name.
 #define PULVANETA_SDL_FUNCTIONS(X)  \
@@ -67,4 +67,4 @@ extern SDL_bool (*GetWindowWMInfo)(SDL_Window* window, SDL_SysWMinfo* info);
 // life); then none of them may be called.
 bool Load(const char*& error);
 
-}  // namespace host::sdl
+}  // namespace hosts::desktop::sdl

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace host {
+namespace hosts::desktop {
 namespace {
 
 bool started = false;
@@ -295,4 +295,4 @@ bool WriteStdout(const char* bytes, size_t count) {
   return true;
 }
 
-}  // namespace host
+}  // namespace hosts::desktop

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace hosts::desktop {
 
 // Remembers the terminal's settings and installs the handlers: Ctrl-C becomes
 // an interrupt to take, other ending signals put the terminal back first, and
@@ -59,4 +59,4 @@ bool StdoutIsTerminal();
 // Writes all bytes to standard output; false when it fails (a closed pipe...).
 bool WriteStdout(const char* bytes, size_t count);
 
-}  // namespace host
+}  // namespace hosts::desktop

@@ -2,7 +2,7 @@
 
 #include "sdl_library.h"
 
-namespace host {
+namespace hosts::desktop {
 
 void SetWindowIcon(SDL_Window* window) {
   // SDL copies the pixels; the surface only lends them.
@@ -14,4 +14,4 @@ void SetWindowIcon(SDL_Window* window) {
   sdl::FreeSurface(icon);
 }
 
-}  // namespace host
+}  // namespace hosts::desktop

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace hosts::desktop {
 
 // Square, kWindowIconSize pixels a side, as 0xAARRGGBB words row by row.
 extern const int kWindowIconSize;
@@ -14,4 +14,4 @@ extern const uint32_t kWindowIconPixels[];
 // Gives the window the icon; a window without one only looks plainer.
 void SetWindowIcon(SDL_Window* window);
 
-}  // namespace host
+}  // namespace hosts::desktop

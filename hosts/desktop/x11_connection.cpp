@@ -10,7 +10,7 @@
 #include <X11/extensions/XInput2.h>
 #endif
 
-namespace host {
+namespace hosts::desktop {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -225,4 +225,4 @@ void X11OnConnectionLost(void (*on_lost)()) {
 #endif
 }
 
-}  // namespace host
+}  // namespace hosts::desktop

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-namespace host {
+namespace hosts::desktop {
 
 // The X11 connection of a window: its socket, so that a wait can sleep on it,
 // and Xlib's display. Empty under any other video driver, where SDL's own
@@ -77,4 +77,4 @@ void X11UseCorePointerEvents(const X11Link& link);
 // SDL's X11 video runs; does nothing under other drivers.
 void X11OnConnectionLost(void (*on_lost)());
 
-}  // namespace host
+}  // namespace hosts::desktop

@@ -4,7 +4,7 @@
 #include "web_host.h"
 
 int main() {
-  static web_host::WebHost host;
+  static hosts::web::WebHost host;
   platform::SetHost(&host);
   host.Start();
   // The exit code is shown by the page; the module stays loaded.

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "host_common/audio_mix.h"
-#include "host_common/cursor.h"
-#include "host_common/frame_convert.h"
-#include "host_common/pc_keys.h"
+#include "common/audio_mix.h"
+#include "common/cursor.h"
+#include "common/frame_convert.h"
+#include "common/pc_keys.h"
 #include "platform/video.h"
 
-namespace web_host {
+namespace hosts::web {
 
 using platform::HostEvent;
 using platform::HostEventKind;
@@ -66,9 +66,9 @@ uint8_t rgba_frame[kScreenWidth * kScreenHeight * 4];
 WebHost* the_host = nullptr;
 
 // The palette as the canvas's pixels: red, green, blue, alpha in memory.
-const host::ColorTable& RgbaColors() {
-  static const host::ColorTable table = [] {
-    host::ColorTable colors;
+const common::ColorTable& RgbaColors() {
+  static const common::ColorTable table = [] {
+    common::ColorTable colors;
     for (int i = 0; i < 16; ++i) {
       const platform::Rgb& rgb = platform::kVgaPalette[i];
       colors.mapped[i] = rgb.r | rgb.g << 8 | rgb.b << 16 | 0xFFu << 24;
@@ -81,20 +81,20 @@ const host::ColorTable& RgbaColors() {
 // The mouse cursor the page draws: the shape every host shares, transparent
 // around it.
 void HandCursorToPage() {
-  static uint8_t rgba[host::kCursorWidth * host::kCursorHeight * 4];
-  for (int row = 0; row < host::kCursorHeight; ++row) {
-    for (int column = 0; column < host::kCursorWidth; ++column) {
-      uint8_t* to = rgba + (row * host::kCursorWidth + column) * 4;
-      int pixel = host::CursorPixel(column, row);
+  static uint8_t rgba[common::kCursorWidth * common::kCursorHeight * 4];
+  for (int row = 0; row < common::kCursorHeight; ++row) {
+    for (int column = 0; column < common::kCursorWidth; ++column) {
+      uint8_t* to = rgba + (row * common::kCursorWidth + column) * 4;
+      int pixel = common::CursorPixel(column, row);
       if (pixel == 0) continue;
-      const platform::Rgb& rgb = platform::kVgaPalette[host::CursorColor(pixel)];
+      const platform::Rgb& rgb = platform::kVgaPalette[common::CursorColor(pixel)];
       to[0] = rgb.r;
       to[1] = rgb.g;
       to[2] = rgb.b;
       to[3] = 255;
     }
   }
-  PageSetCursor(rgba, host::kCursorWidth, host::kCursorHeight);
+  PageSetCursor(rgba, common::kCursorWidth, common::kCursorHeight);
 }
 
 // The character of a key that types one ASCII character; -1 for any other.
@@ -122,38 +122,38 @@ constexpr int kKeyKept = 1 << 18;      // the page keeps the key from the browse
 // ask it as the keyboard handler does.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyCodes(const char* code, const char* key, int shift,
                                                 int ctrl, int alt) {
-  int usage = host::UsageOfDomCode(code);
+  int usage = common::UsageOfDomCode(code);
   int character = AsciiCharacter(key);
   // AltGr comes as Control and Alt together, typing a character.
   bool alt_gr = ctrl != 0 && alt != 0 && character > ' ';
-  host::KeyModifiers modifiers;
+  common::KeyModifiers modifiers;
   modifiers.shift = shift != 0;
   modifiers.ctrl = ctrl != 0 && !alt_gr;
   modifiers.alt = alt != 0 && !alt_gr;
   // The keypad's keys name digits with Num Lock on, movements without.
   modifiers.num_lock = character >= 0;
   uint32_t layout_char = character > 0 ? static_cast<uint32_t>(LowerCase(character)) : 0;
-  host::KeyResult result = host::TranslateKeyDown(usage, layout_char, modifiers);
+  common::KeyResult result = common::TranslateKeyDown(usage, layout_char, modifiers);
   switch (result.action) {
-    case host::KeyAction::Break:
+    case common::KeyAction::Break:
       // Control-C copies instead while text of the page is selected.
-      if (usage == host::UsageOfDomCode("KeyC") && PageHasSelection()) return 0;
+      if (usage == common::UsageOfDomCode("KeyC") && PageHasSelection()) return 0;
       return kKeyBreak | kKeyKept;
-    case host::KeyAction::Text:
+    case common::KeyAction::Text:
       // With Control or Alt no text comes, as in the window.
       if (character < 0 || modifiers.ctrl || modifiers.alt) return 0;
       return kKeyProduced | kKeyKept | (character << 8) | result.scan_code;
-    case host::KeyAction::Key: {
+    case common::KeyAction::Key: {
       int codes = kKeyProduced | (result.char_code << 8) | result.scan_code;
       // Control and a letter, reloading (F5), fullscreen (F11) and the
       // developer tools (F12) stay the browser's as well.
       bool browsers = (modifiers.ctrl && result.char_code >= 1 && result.char_code <= 26) ||
-                      usage == host::UsageOfDomCode("F5") || usage == host::UsageOfDomCode("F11") ||
-                      usage == host::UsageOfDomCode("F12");
+                      usage == common::UsageOfDomCode("F5") || usage == common::UsageOfDomCode("F11") ||
+                      usage == common::UsageOfDomCode("F12");
       return browsers ? codes : codes | kKeyKept;
     }
-    case host::KeyAction::ToggleFullscreen:
-    case host::KeyAction::None:
+    case common::KeyAction::ToggleFullscreen:
+    case common::KeyAction::None:
       break;
   }
   return 0;
@@ -252,7 +252,7 @@ void WebHost::Start() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   HandCursorToPage();
-  PageSetAudioLevels(host::AudioMixer::kSpeakerLevel, host::AudioMixer::kCardLevel);
+  PageSetAudioLevels(common::AudioMixer::kSpeakerLevel, common::AudioMixer::kCardLevel);
   last_sleep_us_ = NowUs();
 }
 
@@ -356,11 +356,11 @@ void WebHost::CloseWindow() {
 void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                       platform::CursorState cursor) {
   if (!window_open_) return;
-  host::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
+  common::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
   platform::ScreenRect bounds;
   for (int i = 0; i < dirty.count; ++i) {
     const platform::ScreenRect& r = dirty.rects[i];
-    host::ConvertRect(framebuffer, r, RgbaColors(), host::Letterbox{}, target);
+    common::ConvertRect(framebuffer, r, RgbaColors(), common::Letterbox{}, target);
     if (bounds.Empty()) {
       bounds = r;
     } else {
@@ -407,4 +407,4 @@ void WebHost::Shutdown(int exit_code) {
   PageShutdown(exit_code);
 }
 
-}  // namespace web_host
+}  // namespace hosts::web

@@ -10,7 +10,7 @@
 
 #include "platform/host.h"
 
-namespace web_host {
+namespace hosts::web {
 
 class WebHost : public platform::Host {
  public:
@@ -69,4 +69,4 @@ class WebHost : public platform::Host {
   bool window_open_ = false;
 };
 
-}  // namespace web_host
+}  // namespace hosts::web

@@ -1,7 +1,7 @@
 # Writes the page's service worker from its template: the files it keeps
 # offline, and a cache name made from a hash of their contents, so that each
 # build gets a cache of its own.
-# cmake -DTEMPLATE=sw.js -DOUTPUT=web/sw.js -DWEB_DIR=web -DFILES=a,b,c -P WebServiceWorker.cmake
+# cmake -DTEMPLATE=sw.js -DOUTPUT=web/sw.js -DWEB_DIR=web -DFILES=a,b,c -P write_service_worker.cmake
 string(REPLACE "," ";" files "${FILES}")
 set(hashes "")
 set(quoted "'./'")

@@ -1,4 +1,4 @@
-#include "tests/game_invariants.h"
+#include "support/game_invariants.h"
 
 #include <algorithm>
 #include <array>

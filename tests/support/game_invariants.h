@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/move_model.h"
-#include "tests/scripted_host.h"
+#include "support/move_model.h"
+#include "support/scripted_host.h"
 
 namespace testing_host {
 

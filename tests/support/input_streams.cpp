@@ -1,4 +1,4 @@
-#include "tests/input_streams.h"
+#include "support/input_streams.h"
 
 #include "platform/host.h"
 

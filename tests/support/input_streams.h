@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace testing_host {
 

@@ -6,7 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/video.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace testing_host {
 

@@ -11,7 +11,7 @@
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
 #include "sound/sound_mode.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace testing_host {
 

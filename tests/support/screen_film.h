@@ -17,7 +17,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace screen_film {
 

@@ -1,4 +1,4 @@
-#include "tests/scripted_host.h"
+#include "support/scripted_host.h"
 
 #include <algorithm>
 #include <cstring>
