@@ -306,7 +306,7 @@ async function expectIdle(page, what) {
 async function clickDelayMs(page) {
   const {released, tone} = await page.evaluate(() => ({
     released: window.pulvaneta.releasedAtMs,
-    tone: window.pulvaneta.toneStarts[window.pulvaneta.toneStarts.length - 1],
+    tone: window.pulvaneta.lastTone,
   }));
   if (released === null || !tone) throw new Error('no release or no tone');
   if (tone.state !== 'running') throw new Error(`the audio was ${tone.state} when the tone started`);
@@ -702,6 +702,55 @@ test('a hidden tab does nothing and goes on when shown', async () => {
   await q.close();
 });
 
+// Every oscillator's start and stop, each with the audio clock at the call.
+function recordOscillators() {
+  window.oscillatorCalls = [];
+  const startOf = OscillatorNode.prototype.start;
+  const stopOf = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (when) {
+    this.calls = {start: when, startedAt: this.context.currentTime, stops: []};
+    window.oscillatorCalls.push(this.calls);
+    return startOf.apply(this, arguments);
+  };
+  OscillatorNode.prototype.stop = function (when) {
+    if (this.calls) this.calls.stops.push({when, at: this.context.currentTime});
+    return stopOf.apply(this, arguments);
+  };
+}
+
+test('a click whose tab is hidden during its 10 ms stops at once when shown', async () => {
+  const q = await openPage(browser, {init: recordOscillators});
+  await expectScreen(q, start, 'the start screen');
+  // A rested output: its clock stood still while the page's went on.
+  await untilAudioRests(q);
+  await sleep(2000);
+  // Hidden right behind the click's start, within its 10 ms.
+  await q.evaluate(() => {
+    const startOf = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function () {
+      setTimeout(() => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, 0);
+      OscillatorNode.prototype.start = startOf;
+      return startOf.apply(this, arguments);
+    };
+  });
+  await clickAt(q, kTile88);
+  await until('the hidden tab', () => q.evaluate(() => document.hidden));
+  await sleep(300);
+  await setHidden(q, false);
+  await expectScreen(q, moved, 'the move');
+  const calls = await q.evaluate(() => window.oscillatorCalls);
+  if (calls.length !== 1) throw new Error(`${calls.length} tones for one click`);
+  const last = calls[0].stops[calls[0].stops.length - 1];
+  if (!last) throw new Error('the tone was never stopped');
+  // A stop placed on the clock a lead ahead at most.
+  const ahead = last.when - last.at;
+  if (ahead > 0.05) throw new Error(`the tone stops ${ahead.toFixed(2)} s ahead of the audio clock`);
+  await q.close();
+});
+
 // --- Bad conditions ---
 
 async function expectMessage(q, pattern, what) {
@@ -761,12 +810,12 @@ test('a move\'s click starts within 20 ms of the release, from a suspended audio
   // Whether or not the browser let it start without a gesture, it rests.
   await untilAudioRests(p);
   await clickAt(p, kTile88);
-  await until('the click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 1));
+  await until('the click', () => p.evaluate(() => window.pulvaneta.tones === 1));
   const first = await clickDelayMs(p);
   // Once more after the output has rested.
   await untilAudioRests(p);
   await clickAt(p, kTile88Moved);
-  await until('the second click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 2));
+  await until('the second click', () => p.evaluate(() => window.pulvaneta.tones === 2));
   const second = await clickDelayMs(p);
   console.log(`  click after the release: ${first.toFixed(1)} ms (first gesture), ` +
               `${second.toFixed(1)} ms (after a rest)`);
