@@ -265,7 +265,8 @@ var Page = (function () {
   });
   byId('again').addEventListener('click', again);
   var fullscreenButton = byId('fullscreen');
-  fullscreenButton.hidden = !document.fullscreenEnabled;
+  // Its room is kept either way, so that nothing moves as it shows.
+  if (document.fullscreenEnabled) fullscreenButton.classList.remove('unused');
   fullscreenButton.addEventListener('click', toggleFullscreen);
   PageConsole.render();
   fit();

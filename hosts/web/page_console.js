@@ -1,13 +1,12 @@
 // The page's text panel: the PC's text screen of 80 columns and 25 rows, as
-// the program writes it, shown as large as the lines it holds allow.
+// the program writes it.
 var PageConsole = (function () {
   'use strict';
 
   // The text screen: 80 columns, 25 rows, scrolling up past the last row.
   var kColumns = 80;
   var kRows = 25;
-  // The panel's font size where its lines fit, and the smallest it takes;
-  // lines too long even then wrap.
+  // The panel's font size where 80 columns fit, and the smallest it takes.
   var kLargestFontPx = 16;
   var kSmallestFontPx = 12;
 
@@ -68,13 +67,6 @@ var PageConsole = (function () {
                           document.createTextNode(after.join('\n')));
   }
 
-  // The longest line shown, the cursor's column counted.
-  function longestLine() {
-    var longest = column + 1;
-    for (var i = 0; i < lines.length; i++) longest = Math.max(longest, lines[i].length);
-    return longest;
-  }
-
   function measureCharacter() {
     var probe = document.createElement('span');
     probe.textContent = '0000000000';
@@ -105,18 +97,19 @@ var PageConsole = (function () {
       return text;
     },
 
-    // The lines shown within the room as large as they fit, but never below
-    // the smallest size: there the longer lines wrap.
+    // The text screen's 80 columns within the room, as large as they fit but
+    // never below the smallest size; lines longer than the room then wrap.
+    // Its size follows the room alone, so that nothing moves as it fills.
     fit: function (room) {
       if (!characterShare) measureCharacter();
       var size = kLargestFontPx;
       if (characterShare > 0) {
         // Tenths of a pixel, rounded down: glyph widths do not scale exactly.
-        var fitting = Math.floor(room / (longestLine() * characterShare) * 10) / 10;
+        var fitting = Math.floor(room / (kColumns * characterShare) * 10) / 10;
         size = Math.max(kSmallestFontPx, Math.min(kLargestFontPx, fitting));
       }
       panel.style.fontSize = size + 'px';
-      panel.style.maxWidth = room + 'px';
+      panel.style.width = Math.min(room, kColumns * characterShare * size) + 'px';
     },
 
     render: render,
