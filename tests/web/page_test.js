@@ -455,10 +455,9 @@ test('the start screen equals the desktop build\'s, and the screen has the keys'
   }
 });
 
-test('the text panel shows the start-up messages, each on one line where the width allows', async () => {
-  const {before} = splitAtExit(gameRecord('start').console);
-  await expectPanel(page, terminalLines(before), 'the start-up messages');
-  const shown = await page.evaluate(() => {
+// Where 80 columns fit, each of the panel's lines takes one line of the page.
+async function expectUnwrapped(q, what) {
+  const shown = await q.evaluate(() => {
     const panel = document.getElementById('console');
     const style = getComputedStyle(panel);
     const lines = panel.textContent.split('\n');
@@ -467,8 +466,14 @@ test('the text panel shows the start-up messages, each on one line where the wid
             height: panel.getBoundingClientRect().height / parseFloat(style.lineHeight)};
   });
   if (Math.round(shown.height) !== shown.lines || shown.fontPx < 16) {
-    throw new Error(`${shown.lines} lines take ${shown.height.toFixed(1)} lines at ${shown.fontPx} px`);
+    throw new Error(`${what}: ${shown.lines} lines take ${shown.height.toFixed(1)} lines at ${shown.fontPx} px`);
   }
+}
+
+test('the text panel shows the start-up messages', async () => {
+  const {before} = splitAtExit(gameRecord('start').console);
+  await expectPanel(page, terminalLines(before), 'the start-up messages');
+  await expectUnwrapped(page, 'the start-up messages');
 });
 
 // The arrow, row by row: '0' its black outline, 'f' its white body, '.'
@@ -639,6 +644,7 @@ test('Escape quits with the two exit lines', async () => {
   const code = await exitCode(page);
   if (code !== record.exit) throw new Error(`exit code ${code}, not ${record.exit}`);
   await expectPanel(page, terminalLines(splitAtExit(record.console).exit), 'the exit lines');
+  await expectUnwrapped(page, 'the exit lines');
   if (await page.locator('#screen').isVisible()) throw new Error('the screen is still shown');
   await page.close();
 });
