@@ -1068,7 +1068,7 @@ test('without its module, or with a damaged one, the page says so', async () => 
   ];
   for (const b of bodies) {
     const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
-    await q.route('**/pulvaneta.wasm', (route) =>
+    await q.route(/\/pulvaneta\.[0-9a-f]*\.wasm$/, (route) =>
       route.fulfill({status: b.status, contentType: b.contentType, body: b.body}));
     await q.goto(pageUrl);
     await expectMessage(q, /^Hru sa nepodarilo spustit/, `the message for a ${b.what} module`);
