@@ -12,6 +12,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
+#include "platform/video.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "support/board_helpers.h"
 #include "support/game_texts.h"
 #include "support/move_model.h"

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "platform/graph.h"
+#include "platform/video.h"
 #include "support/board_helpers.h"
 #include "support/game_texts.h"
 #include "support/scripted_host.h"

@@ -10,6 +10,7 @@
 
 #include "common/audio_mix.h"
 #include "common/frame_convert.h"
+#include "platform/event_ring.h"
 #include "platform/host.h"
 #include "x11_connection.h"
 

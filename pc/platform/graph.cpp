@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
 #include "platform/video.h"

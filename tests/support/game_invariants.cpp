@@ -9,6 +9,7 @@
 #include "board/moves.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "shell/main_loop.h"
 
 namespace testing_host {
