@@ -20,6 +20,12 @@ struct X11Link {
   int depth = 0;
   void* gc = nullptr;
   void* image = nullptr;  // over the surface's pixels, made again when they move
+  // SDL may hold events that the socket no longer shows: it has read from the
+  // connection since the last pump (a present waits for a reply), or the
+  // socket said there is more.
+  bool display_unread = true;
+  // The socket was read to its end since: only Xlib's queue needs a look.
+  bool socket_drained = false;
 };
 
 // A part of the window to send, in window pixels.
