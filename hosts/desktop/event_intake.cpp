@@ -176,9 +176,6 @@ void EventIntake::TakeButton(const SDL_MouseButtonEvent& event, bool down) {
 }
 
 void EventIntake::TakeSdlEvent(const SDL_Event& event) {
-  // What the events below do may ask the display for a reply, and Xlib
-  // keeps the events that come with it; a motion asks nothing.
-  if (event.type != SDL_MOUSEMOTION) window_.X11().display_unread = true;
   switch (event.type) {
     case SDL_MOUSEMOTION:
       pointer_known_ = true;
@@ -221,12 +218,11 @@ void EventIntake::TakeSdlQueue() {
 void EventIntake::PumpWindowEvents() {
   sdl::PumpEvents();
   last_pump_us_ = clock_.NowUs();
-  window_.X11().display_unread = false;
   TakeSdlQueue();
 }
 
-void EventIntake::TakeMotions(bool read_socket) {
-  X11Motions motions = X11TakeMotions(window_.X11(), read_socket);
+void EventIntake::TakeMotions(X11Source source) {
+  X11Motions motions = X11TakeMotions(window_.X11(), source);
   if (motions.count > 0) {
     // Kept inside the window unless the mouse is captured, as SDL does.
     int width = 0, height = 0;
@@ -270,6 +266,33 @@ void EventIntake::ReadTerminal(uint64_t timeout_us) {
 
 // The wait.
 
+void EventIntake::WaitForDisplay(uint64_t sleep_us, uint64_t now) {
+  const X11Link& x11 = window_.X11();
+  // The shortcut's one rule: Xlib's queue is looked at before every sleep.
+  // Anything that waited for a reply (SDL's calls, a present, the pump) may
+  // have read events into it that the socket then no longer shows, and a
+  // sleep on the socket would leave them there.
+  if (X11EventsQueued(x11)) {
+    TakeMotions(X11Source::Queue);
+    return;
+  }
+  if (sleep_us == 0) return;
+  // While the picture changes, the display is read once a refresh, just
+  // before the next present may be made, rather than at every pointer
+  // motion, each of which would wake the game: that present shows all that
+  // came meanwhile, as early as it could have anyway. A press in that time
+  // is taken up to one refresh later.
+  uint64_t read_at = window_.LastShownUs() + window_.FrameIntervalUs();
+  if (now < read_at) {
+    InterruptibleSleep(std::min(sleep_us, read_at - now));
+  } else if (!WaitReadable(x11.fd, sleep_us)) {
+    // Otherwise the socket tells when more comes, and a signal wakes the
+    // wait as well.
+    return;
+  }
+  TakeMotions(X11Source::Socket);
+}
+
 bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
   uint64_t deadline = clock_.NowUs() + timeout_us;
   bool first = true;
@@ -296,45 +319,21 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
       ReadTerminal(sleep_us);
       continue;
     }
-    X11Link& x11 = window_.X11();
-    // SDL's pump, which reads the connection again and again, runs only for
-    // events other than pointer motions, and Xlib looks only when the socket
-    // had news or when SDL may have read from it since the last pump.
-    // Otherwise only what SDL holds is taken.
-    bool pump = now - last_pump_us_ >= kPumpAtLeastEveryUs;
-    if (x11.display_unread && !pump) {
-      // Xlib may hold events read with a reply: its motions are taken here.
-      x11.display_unread = false;
-      TakeMotions(!x11.socket_drained);
-    }
-    x11.socket_drained = false;
-    if (pump) {
+    // SDL's pump, which reads the connection again and again, runs at least
+    // once a while, and on X11 otherwise only for events other than pointer
+    // motions (TakeMotions); the rest of the time only what SDL holds is
+    // taken.
+    if (now - last_pump_us_ >= kPumpAtLeastEveryUs) {
       PumpWindowEvents();
     } else {
       TakeSdlQueue();
     }
-    if (queue_.Count() > 0 || left == 0) continue;
-    if (x11.fd >= 0) {
-      // While the picture changes, the display is read once a refresh, just
-      // before the next present may be made, rather than at every pointer
-      // motion, each of which would wake the game: that present shows all
-      // that came meanwhile, as early as it could have anyway. A press in
-      // that time is taken up to one refresh later.
-      uint64_t read_at = window_.LastShownUs() + window_.FrameIntervalUs();
-      if (now < read_at) {
-        InterruptibleSleep(std::min(sleep_us, read_at - now));
-        TakeMotions();
-        continue;
-      }
-      // Everything SDL had is taken: the socket tells when more comes, and a
-      // signal wakes the wait as well.
-      if (WaitReadable(x11.fd, sleep_us)) {
-        // News on the socket: pointer motions are taken here, anything else
-        // by SDL's pump.
-        TakeMotions();
-      }
+    if (queue_.Count() > 0) continue;
+    if (window_.X11().fd >= 0) {
+      WaitForDisplay(sleep_us, now);
       continue;
     }
+    if (left == 0) continue;
     uint64_t slice = std::min(sleep_us, kWindowWaitSliceUs);
     SDL_Event sdl_event;
     if (WaitMs(slice) == 0) {

@@ -45,9 +45,11 @@ class EventIntake {
 
   // Reads the display connection and takes the window's events into our queue.
   void PumpWindowEvents();
-  // Takes the pointer motions at the front of Xlib's queue, after reading the
-  // socket unless read_socket is false.
-  void TakeMotions(bool read_socket = true);
+  // Takes the pointer motions at the front of Xlib's queue into ours, and
+  // has SDL's pump take whatever comes behind them.
+  void TakeMotions(X11Source source);
+  // The X11 shortcut's sleep, up to sleep_us (none when 0), and what came.
+  void WaitForDisplay(uint64_t sleep_us, uint64_t now);
   // Takes what SDL has queued already, without reading the connection.
   void TakeSdlQueue();
   void TakeSdlEvent(const SDL_Event& event);

@@ -234,7 +234,6 @@ void GameWindow::RepaintAll() {
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   sdl::UpdateWindowSurface(window_);
-  x11_.display_unread = true;
   last_shown_us_ = clock_.NowUs();
   repaint_all_ = false;
 }
@@ -292,12 +291,10 @@ void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRe
     pixels += w * h;
   }
   if (count == 0) return;
-  x11_.display_unread = true;
   last_shown_us_ = clock_.NowUs();
   if (pixels <= kCopiedUpdateMaxPixels &&
       X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
                   copied, count)) {
-    x11_.socket_drained = true;
     return;
   }
   sdl::UpdateWindowSurfaceRects(window_, rects, count);
