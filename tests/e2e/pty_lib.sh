@@ -75,14 +75,19 @@ pty_transcript_ends_with() {
   e2e_ends_with "$PTY_STATE/transcript" "$1" "$2"
 }
 
-# The CPU time in nanoseconds that all threads of the game have used.
+# The CPU time in nanoseconds that the game has used, from its CPU-time
+# clock: unlike a sum over /proc/PID/task, it keeps the time of threads that
+# have ended (SDL's audio thread ends whenever the output rests), so that a
+# share over a while cannot come out below zero.
 cpu_ns() {
-  local total=0 task value
-  for task in /proc/"$GAME_PID"/task/*; do
-    value=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
-    total=$((total + value))
-  done
-  echo "$total"
+  python3 - "$GAME_PID" <<'EOF'
+import ctypes, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+clock = ctypes.c_int()
+if libc.clock_getcpuclockid(int(sys.argv[1]), ctypes.byref(clock)) != 0:
+    sys.exit("no CPU clock for the game")
+print(time.clock_gettime_ns(clock.value))
+EOF
 }
 
 # The game's CPU share over SECONDS, in hundredths of a per cent of one core.
