@@ -11,7 +11,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/raster.h"
+#include "platform/text.h"
 #include "platform/video.h"
 #include "support/scripted_host.h"
 
