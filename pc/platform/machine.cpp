@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
 #include "platform/video.h"
@@ -211,6 +212,7 @@ void ResetMachine() {
   ResetVideo();
   ResetMouseDriver();
   ResetPorts();
+  ResetMemory();
 }
 
 }  // namespace platform
