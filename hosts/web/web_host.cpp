@@ -65,23 +65,6 @@ uint8_t rgba_frame[kScreenWidth * kScreenHeight * 4];
 
 WebHost* the_host = nullptr;
 
-// The box around a region's rectangles; empty for an empty region.
-platform::ScreenRect BoundsOf(const platform::DirtyRegion& region) {
-  platform::ScreenRect box;
-  for (int i = 0; i < region.count; ++i) {
-    const platform::ScreenRect& r = region.rects[i];
-    if (box.Empty()) {
-      box = r;
-      continue;
-    }
-    if (r.x1 < box.x1) box.x1 = r.x1;
-    if (r.y1 < box.y1) box.y1 = r.y1;
-    if (r.x2 > box.x2) box.x2 = r.x2;
-    if (r.y2 > box.y2) box.y2 = r.y2;
-  }
-  return box;
-}
-
 // The palette as the canvas's pixels: red, green, blue, alpha in memory.
 const common::ColorTable& RgbaColors() {
   static const common::ColorTable table = [] {
@@ -388,7 +371,7 @@ void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
   // The page blits at its next animation frame one box: around the dirty
   // parts of all presents since its last blit.
   unshown_.Add(dirty);
-  platform::ScreenRect box = BoundsOf(unshown_);
+  platform::ScreenRect box = unshown_.Bounds();
   PageQueueFrame(rgba_frame, box.x1, box.y1, box.x2, box.y2, cursor.visible ? 1 : 0, cursor.x,
                  cursor.y);
 }
