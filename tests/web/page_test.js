@@ -1052,6 +1052,47 @@ test('a click whose tab is hidden during its 10 ms stops at once when shown', as
   await q.close();
 });
 
+// Play as a long session has it, compressed: moves one after the other,
+// each as soon as the last has clicked.
+const kLongPlayMoves = 1000;
+const kSettlingMoves = 500;
+// What the page's heap may grow by over them, after a collection: a few
+// objects a move would pass it.
+const kHeapGrowthLimit = 40 * 1024;
+
+test(`the page's heap ends ${kLongPlayMoves} moves as it began them`, async () => {
+  const q = await openPage(browser, {context: {...kDesktop, serviceWorkers: 'block'}});
+  await expectScreen(q, start, 'the start screen');
+  const cdp = await q.context().newCDPSession(q);
+  const heap = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  };
+  const points = [await pagePoint(q, kTile88), await pagePoint(q, kTile88Moved)];
+  const play = async (moves) => {
+    for (let i = 0; i < moves; i++) {
+      const tones = await q.evaluate(() => window.pulvaneta.tones);
+      const at = points[i % 2];
+      await q.mouse.move(at.x, at.y);
+      await q.mouse.down();
+      await q.mouse.up();
+      await until('the move\'s click', () => q.evaluate((n) => window.pulvaneta.tones > n, tones));
+    }
+  };
+  // Moves first that let the page settle: what it makes once (its first
+  // oscillator, the browser's compiled code for the hot paths) is not growth.
+  await play(kSettlingMoves);
+  const before = await heap();
+  await play(kLongPlayMoves);
+  const after = await heap();
+  console.log(`  heap: ${(before / 1024).toFixed(0)} KiB, after ${kLongPlayMoves} moves ` +
+              `${(after / 1024).toFixed(0)} KiB`);
+  if (after - before > kHeapGrowthLimit) {
+    throw new Error(`the heap grew by ${((after - before) / 1024).toFixed(1)} KiB`);
+  }
+  await q.close();
+});
+
 // --- Bad conditions ---
 
 async function expectMessage(q, pattern, what) {
