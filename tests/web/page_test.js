@@ -738,11 +738,18 @@ test('the right and the middle button do nothing', async () => {
 
 // --- Phones and taps ---
 
+// Seven phones, upright and turned; the last is the one the taps' gaps are
+// tried on.
 const kPhones = [
-  {name: '320 px wide', viewport: {width: 320, height: 568}, deviceScaleFactor: 2},
-  {name: '390 px wide', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
-  {name: '844 px wide', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
+  {name: '320 x 568', viewport: {width: 320, height: 568}, deviceScaleFactor: 2},
+  {name: '360 x 640', viewport: {width: 360, height: 640}, deviceScaleFactor: 3},
+  {name: '375 x 667', viewport: {width: 375, height: 667}, deviceScaleFactor: 2},
+  {name: '390 x 844', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
+  {name: '412 x 915', viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625},
+  {name: '915 x 412', viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625},
+  {name: '844 x 390', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
 ];
+const kTapPhone = kPhones[kPhones.length - 1];
 // The text panel's smallest font, in CSS pixels.
 const kSmallestFontPx = 12;
 
@@ -765,48 +772,56 @@ test('on phones the page fits: no sideways scroll, the screen inside the window'
     if (l.panelFontPx < kSmallestFontPx) {
       throw new Error(`${p.name}: the text panel's font is ${l.panelFontPx} px`);
     }
-    // Upright, the board takes the width.
-    if (p.viewport.width < p.viewport.height && l.screen.width < 0.9 * p.viewport.width) {
+    // Upright, the board takes the width: all of it, or most of it where
+    // whole device pixels per screen pixel keep it sharp.
+    if (p.viewport.width < p.viewport.height && l.screen.width < 0.8 * (p.viewport.width - 2 * 8)) {
       throw new Error(`${p.name}: the screen is only ${l.screen.width} px wide`);
     }
     await q.close();
   }
 });
 
-// Each tap acts at once: tiles, both buttons and OK, with the given gap
-// between one tap and the next (or the effect of the last, if that took longer).
+// Taps on a phone, each as soon as the gap after the last allows (or the
+// last's effect, if that took longer): tiles, both buttons and OK each act
+// at once.
+async function tapThroughGame(context, gap, what) {
+  const q = await openPage(browser, {context});
+  await expectScreen(q, start, 'the start screen');
+  let last = 0;
+  const tap = async (point, effectName, effect) => {
+    await sleep(Math.max(0, last + gap - Date.now()));
+    last = Date.now();
+    await tapAt(q, point);
+    try {
+      await until(effectName, effect, 3000);
+    } catch (e) {
+      throw new Error(`${what}, ${gap} ms after the last tap: ${effectName} did not happen`);
+    }
+  };
+  const extraCell = async () => region(await readScreen(q), kExtraCell);
+  const emptyCell = region(moved, kExtraCell);
+  await tap(kTile88, 'the move of tile 88', async () => (await extraCell()) === emptyCell);
+  await tap(kAbout, 'the About box', async () =>
+    region(await readScreen(q), kAboutRegion) !== region(moved, kAboutRegion));
+  await tap(kOk, 'the close of the box', async () =>
+    region(await readScreen(q), kAboutRegion) === region(moved, kAboutRegion));
+  await tap(kTile88Moved, 'the move back after the box', async () => (await extraCell()) !== emptyCell);
+  await tap(kQuit, 'the quit', () => q.evaluate(() => window.pulvaneta.exitCode === 0));
+  const tones = await q.evaluate(() => window.pulvaneta.tones);
+  if (tones !== 2) throw new Error(`${what}, ${gap} ms apart: ${tones} clicks for two moves`);
+  await q.close();
+}
+
 test('taps 100 to 900 ms apart act at the first try on tiles, buttons and OK', async () => {
-  for (const gap of kTapGapsMs) {
-    const q = await openPage(browser, {context: phone(kPhones[2])});
-    await expectScreen(q, start, 'the start screen');
-    let last = 0;
-    const tap = async (point, what, effect) => {
-      await sleep(Math.max(0, last + gap - Date.now()));
-      last = Date.now();
-      await tapAt(q, point);
-      try {
-        await until(what, effect, 3000);
-      } catch (e) {
-        throw new Error(`${gap} ms after the last tap, ${what} did not happen`);
-      }
-    };
-    const extraCell = async () => region(await readScreen(q), kExtraCell);
-    const emptyCell = region(moved, kExtraCell);
-    await tap(kTile88, 'the move of tile 88', async () => (await extraCell()) === emptyCell);
-    await tap(kAbout, 'the About box', async () =>
-      region(await readScreen(q), kAboutRegion) !== region(moved, kAboutRegion));
-    await tap(kOk, 'the close of the box', async () =>
-      region(await readScreen(q), kAboutRegion) === region(moved, kAboutRegion));
-    await tap(kTile88Moved, 'the move back after the box', async () => (await extraCell()) !== emptyCell);
-    await tap(kQuit, 'the quit', () => q.evaluate(() => window.pulvaneta.exitCode === 0));
-    const tones = await q.evaluate(() => window.pulvaneta.tones);
-    if (tones !== 2) throw new Error(`${gap} ms apart: ${tones} clicks for two moves`);
-    await q.close();
-  }
+  for (const gap of kTapGapsMs) await tapThroughGame(phone(kTapPhone), gap, kTapPhone.name);
+});
+
+test('on each phone taps act at the first try', async () => {
+  for (const p of kPhones.slice(0, -1)) await tapThroughGame(phone(p), kTapGapsMs[1], p.name);
 });
 
 test('the fullscreen button gives the screen the whole display', async () => {
-  const q = await openPage(browser, {context: phone(kPhones[2])});
+  const q = await openPage(browser, {context: phone(kTapPhone)});
   await expectScreen(q, start, 'the start screen');
   const before = await layout(q);
   await q.locator('#fullscreen').click();
