@@ -218,37 +218,40 @@ function region(screen, r) {
 
 function cell(x, y) { return {x1: x, y1: y, x2: x + 39, y2: y + 39}; }
 
-// The pixels of a PNG as Chromium writes its screenshots: 8 bits a sample,
-// RGB or RGBA, not interlaced.
+// The pixels of a PNG, not interlaced, as red, green, blue (and alpha)
+// bytes: truecolour of 8 bits a sample, or indexed colour of 1 to 8 bits.
 function decodePng(png) {
-  let width = 0;
-  let height = 0;
-  let channels = 0;
+  let header = null;
+  let palette = null;
   const chunks = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
     const type = png.toString('latin1', at + 4, at + 8);
     const data = png.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('not an 8-bit, plain PNG');
-      channels = {2: 3, 6: 4}[data[9]];
+      header = {width: data.readUInt32BE(0), height: data.readUInt32BE(4), depth: data[8],
+                type: data[9], interlaced: data[12] !== 0};
+    } else if (type === 'PLTE') {
+      palette = data;
     } else if (type === 'IDAT') {
       chunks.push(data);
     }
     at += 12 + length;
   }
+  const {width, height, depth, type} = header;
+  const samples = {2: 3, 3: 1, 6: 4}[type];
+  if (!samples || header.interlaced || (type !== 3 && depth !== 8)) throw new Error('an unread kind of PNG');
+  const stride = Math.ceil(width * samples * depth / 8);
+  const step = Math.max(1, samples * depth / 8);
   const raw = zlib.inflateSync(Buffer.concat(chunks));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
+  const lines = Buffer.alloc(height * stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; x++) {
-      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const left = x >= step ? lines[y * stride + x - step] : 0;
+      const up = y > 0 ? lines[(y - 1) * stride + x] : 0;
+      const upLeft = x >= step && y > 0 ? lines[(y - 1) * stride + x - step] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
@@ -260,10 +263,19 @@ function decodePng(png) {
         const pc = Math.abs(p - upLeft);
         predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
       }
-      pixels[y * stride + x] = (line[x] + predicted) & 0xFF;
+      lines[y * stride + x] = (line[x] + predicted) & 0xFF;
     }
   }
-  return {width, height, channels, pixels};
+  if (type !== 3) return {width, height, channels: samples, pixels: lines};
+  const pixels = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      const index = (lines[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+      palette.copy(pixels, (y * width + x) * 3, index * 3, index * 3 + 3);
+    }
+  }
+  return {width, height, channels: 3, pixels};
 }
 
 // The colours of a picture that are none of the PC's 16.
@@ -1252,6 +1264,44 @@ test('installed: the manifest, the icons and the service worker leave no install
     throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${worker.cache}`);
   }
   if (kept.wasmType !== 'application/wasm') throw new Error(`the module kept as ${kept.wasmType}`);
+});
+
+// The picture a page file holds, by the name the page gives it.
+function pictureOf(name) {
+  return decodePng(fs.readFileSync(path.join(pageFolder, name)));
+}
+
+test('the manifest\'s icons and screenshots, and the touch icon, are the sizes they say', async () => {
+  const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
+  const manifestName = /<link rel="manifest" href="([^"]+)"/.exec(page)[1];
+  const touchIcon = /<link rel="apple-touch-icon" href="([^"]+)"/.exec(page)[1];
+  const manifest = JSON.parse(fs.readFileSync(path.join(pageFolder, manifestName), 'utf8'));
+  const wrong = [];
+  const pictures = [...manifest.icons, ...(manifest.screenshots || [])];
+  for (const entry of pictures) {
+    const p = pictureOf(entry.src);
+    if (`${p.width}x${p.height}` !== entry.sizes) wrong.push(`${entry.src} is ${p.width}x${p.height}`);
+  }
+  if (!manifest.icons.some((icon) => icon.purpose === 'maskable')) wrong.push('no maskable icon');
+  if (!(manifest.screenshots || []).some((s) => s.form_factor === 'wide')) wrong.push('no wide screenshot');
+  const touch = pictureOf(touchIcon);
+  if (touch.width !== 180 || touch.height !== 180) wrong.push(`the touch icon is ${touch.width}x${touch.height}`);
+  // A mask may show no more than the middle circle of four fifths: outside
+  // it the maskable icon is the background alone.
+  for (const icon of manifest.icons.filter((i) => i.purpose === 'maskable')) {
+    const p = pictureOf(icon.src);
+    const background = p.pixels.subarray(0, p.channels).join();
+    let drawn = 0;
+    for (let y = 0; y < p.height; y++) {
+      for (let x = 0; x < p.width; x++) {
+        const r = Math.hypot(x + 0.5 - p.width / 2, y + 0.5 - p.height / 2);
+        const at = (y * p.width + x) * p.channels;
+        if (r > 0.4 * p.width && p.pixels.subarray(at, at + p.channels).join() !== background) drawn++;
+      }
+    }
+    if (drawn > 0) wrong.push(`${icon.src} draws ${drawn} pixels outside its safe circle`);
+  }
+  if (wrong.length > 0) throw new Error(wrong.join('; '));
 });
 
 test('offline: a new tab after the server stopped shows the start screen and plays', async () => {
