@@ -119,9 +119,8 @@ async function setHidden(page, hidden) {
 }
 
 function watch(page, into) {
-  page.on('console', (message) => {
-    if (message.type() === 'error') into.push('console error: ' + message.text());
-  });
+  // A clean page says nothing in the console, not even a warning.
+  page.on('console', (message) => into.push(`console ${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => into.push('page error: ' + error.message));
   page.on('request', (request) => {
     const where = new URL(request.url());
@@ -134,7 +133,7 @@ function watch(page, into) {
 const kDesktop = {viewport: {width: 1400, height: 1100}};
 
 // A page in a context of its own. audio false: a browser without Web Audio;
-// init: a script run before the page's own; errors: where its console errors
+// init: a script run before the page's own; errors: where its console messages
 // go (the common list unless the test expects some).
 async function openPage(browser, {audio = true, context = kDesktop, init = null,
                                   errors = problems, url = pageUrl} = {}) {
@@ -1476,7 +1475,7 @@ test('an installed page updated to a newer build holds only the newer build\'s f
   }
 });
 
-test('no console error, no request outside 127.0.0.1', async () => {
+test('no console message, no request outside 127.0.0.1', async () => {
   if (problems.length > 0) throw new Error(problems.join('; '));
 });
 
