@@ -120,7 +120,11 @@ async function setHidden(page, hidden) {
 
 function watch(page, into) {
   // A clean page says nothing in the console, not even a warning.
-  page.on('console', (message) => into.push(`console ${message.type()}: ${message.text()}`));
+  // (Playwright's own word on a context that blocks service workers aside.)
+  page.on('console', (message) => {
+    if (message.text().startsWith('Service Worker registration blocked by Playwright')) return;
+    into.push(`console ${message.type()}: ${message.text()}`);
+  });
   page.on('pageerror', (error) => into.push('page error: ' + error.message));
   page.on('request', (request) => {
     const where = new URL(request.url());
@@ -132,6 +136,19 @@ function watch(page, into) {
 
 const kDesktop = {viewport: {width: 1400, height: 1100}};
 
+// How the test reads a canvas: through a copy of its own, so that the page's
+// canvases see no readback (which Chromium would warn of).
+function canvasReader() {
+  window.readCanvas = (canvas, x, y, width, height) => {
+    const copy = document.createElement('canvas');
+    copy.width = width;
+    copy.height = height;
+    const context = copy.getContext('2d', {willReadFrequently: true});
+    context.drawImage(canvas, x, y, width, height, 0, 0, width, height);
+    return context.getImageData(0, 0, width, height).data;
+  };
+}
+
 // A page in a context of its own. audio false: a browser without Web Audio;
 // init: a script run before the page's own; errors: where its console messages
 // go (the common list unless the test expects some).
@@ -140,6 +157,7 @@ async function openPage(browser, {audio = true, context = kDesktop, init = null,
   const page = await browser.newPage(context);
   watch(page, errors);
   await page.addInitScript(countWakeUps);
+  await page.addInitScript(canvasReader);
   if (!audio) {
     await page.addInitScript(() => {
       delete window.AudioContext;
@@ -162,7 +180,7 @@ async function readScreen(page) {
     ];
     const index = new Map(palette.map((c, i) => [(c[0] << 16) | (c[1] << 8) | c[2], i]));
     const canvas = document.getElementById('frame');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const data = window.readCanvas(canvas, 0, 0, canvas.width, canvas.height);
     const digits = new Array(data.length / 4);
     for (let i = 0; i < digits.length; i++) {
       const i4 = i * 4;
@@ -534,7 +552,7 @@ test('the page\'s mouse cursor is the arrow, pixel for pixel, as the window draw
           [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
         ];
         const canvas = document.getElementById('pointer');
-        const data = canvas.getContext('2d').getImageData(x, y, width, height).data;
+        const data = window.readCanvas(canvas, x, y, width, height);
         const rows = [];
         for (let row = 0; row < height; row++) {
           let text = '';
@@ -1389,6 +1407,7 @@ async function untilControlled(q) {
 test('a first visit fetches each file once, and a repeat visit nothing', async () => {
   const server = await serveFolder(pageFolder);
   const context = await browser.newContext(kDesktop);
+  await context.addInitScript(canvasReader);
   try {
     const q = await context.newPage();
     watch(q, problems);
@@ -1426,6 +1445,7 @@ test('an installed page updated to a newer build holds only the newer build\'s f
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-update-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
+  await context.addInitScript(canvasReader);
   try {
     const q = context.pages()[0] || await context.newPage();
     watch(q, problems);
@@ -1485,6 +1505,7 @@ async function setUpInstalled(profile) {
   appServer = await serveFolder(path.resolve(pageFolder));
   installed = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
+  await installed.addInitScript(canvasReader);
   hiddenPage = installed.pages()[0] || await installed.newPage();
   watch(hiddenPage, problems);
   await hiddenPage.addInitScript(countWakeUps);
