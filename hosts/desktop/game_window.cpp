@@ -293,7 +293,9 @@ void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRe
   if (count == 0) return;
   last_shown_us_ = clock_.NowUs();
   if (pixels <= kCopiedUpdateMaxPixels &&
-      X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
+      X11PutRects(x11_,
+                  X11Pixels{surface_->pixels, target.width, target.height, target.pitch,
+                            target.bytes_per_pixel},
                   copied, count)) {
     return;
   }
