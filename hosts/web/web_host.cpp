@@ -357,19 +357,10 @@ void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
                       platform::CursorState cursor) {
   if (!window_open_) return;
   common::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
-  platform::ScreenRect bounds;
   for (int i = 0; i < dirty.count; ++i) {
-    const platform::ScreenRect& r = dirty.rects[i];
-    common::ConvertRect(framebuffer, r, RgbaColors(), common::Letterbox{}, target);
-    if (bounds.Empty()) {
-      bounds = r;
-    } else {
-      if (r.x1 < bounds.x1) bounds.x1 = r.x1;
-      if (r.y1 < bounds.y1) bounds.y1 = r.y1;
-      if (r.x2 > bounds.x2) bounds.x2 = r.x2;
-      if (r.y2 > bounds.y2) bounds.y2 = r.y2;
-    }
+    common::ConvertRect(framebuffer, dirty.rects[i], RgbaColors(), common::Letterbox{}, target);
   }
+  platform::ScreenRect bounds = dirty.Bounds();
   // The page blits at its next animation frame, the dirty parts of all
   // presents since the last one together.
   PageQueueFrame(rgba_frame, bounds.x1, bounds.y1, bounds.x2, bounds.y2, cursor.visible ? 1 : 0,

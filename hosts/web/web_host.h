@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/event_ring.h"
 #include "platform/host.h"
 
 namespace hosts::web {
