@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/release in a clone of this repository with the version's tag:
 # pulvaneta-<version>.tar.gz holds the tag's tree under pulvaneta-<version>/,
-# its .sha256 checks, a second run gives the same bytes, and a commit that is
+# its .sha256 checks, a second run a day later gives the same bytes, and a commit that is
 # not the version's tag is refused. The watch file of the packaging, pointed
 # at the releases served on the loopback, finds the release as newer than the
 # version before it and as the newest when it is packaged already.
@@ -10,7 +10,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-for tool in git uscan python3 sha256sum; do
+for tool in git uscan python3 sha256sum faketime; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps test installs it)"
 done
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
@@ -44,7 +44,8 @@ tar -xzf "$tarball" -C "$tmp/unpacked"
 git -C "$clone" archive "v$version" | tar -x -C "$tmp/tag"
 diff -r "$tmp/tag" "$tmp/unpacked/pulvaneta-$version" >&2 || fail "the tarball is not the tag's tree"
 cp "$tarball" "$tmp/first.tar.gz"
-"$clone/scripts/release" --out "$releases" "v$version" >/dev/null
+# Again a day later, in another time zone and with another umask.
+(umask 077 && TZ=Asia/Tokyo faketime -f +1d "$clone/scripts/release" --out "$releases" "v$version" >/dev/null)
 cmp -s "$tarball" "$tmp/first.tar.gz" || fail "a second release of the tag gave other bytes"
 
 # The releases on the loopback, as the homepage serves them.
