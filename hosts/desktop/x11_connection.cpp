@@ -3,6 +3,9 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "sdl_library.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -58,6 +61,12 @@ int OnIOError(Display*) {
   connection_lost();
   return 0;  // not reached: Xlib would end the process here
 }
+
+// Whether the link is wanted: not with PULVANETA_X11_SHORTCUT=0.
+bool X11ShortcutWanted() {
+  const char* wanted = std::getenv("PULVANETA_X11_SHORTCUT");
+  return wanted == nullptr || std::strcmp(wanted, "0") != 0;
+}
 #endif
 
 }  // namespace
@@ -65,6 +74,7 @@ int OnIOError(Display*) {
 X11Link WindowX11Link(SDL_Window* window) {
   X11Link link;
 #if defined(SDL_VIDEO_DRIVER_X11)
+  if (!X11ShortcutWanted()) return link;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (sdl::GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -145,7 +155,18 @@ bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, i
 #endif
 }
 
-X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
+bool X11EventsQueued(const X11Link& link) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
+  if (link.display == nullptr || queued == nullptr) return false;
+  return queued(static_cast<Display*>(link.display), QueuedAlready) > 0;
+#else
+  (void)link;
+  return false;
+#endif
+}
+
+X11Motions X11TakeMotions(const X11Link& link, X11Source source) {
   X11Motions motions;
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
@@ -160,7 +181,7 @@ X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
     return motions;
   }
   // The core motion, or the XInput one where SDL's selection of it stands.
-  int waiting = queued(display, read_socket ? QueuedAfterFlush : QueuedAlready);
+  int waiting = queued(display, source == X11Source::Socket ? QueuedAfterFlush : QueuedAlready);
   while (waiting > 0 && motions.count < X11Motions::kMax) {
     XEvent event;
     peek(display, &event);
@@ -193,6 +214,7 @@ X11Motions X11TakeMotions(const X11Link& link, bool read_socket) {
   motions.others_waiting = waiting > 0;
 #else
   (void)link;
+  (void)source;
   motions.others_waiting = true;
 #endif
   return motions;

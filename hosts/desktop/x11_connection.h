@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace hosts::desktop {
 
 // The X11 connection of a window: its socket, so that a wait can sleep on it,
@@ -43,6 +45,11 @@ struct X11Motions {
   bool others_waiting = false;
 };
 
+// The window's link, through which the host takes the window past SDL (the
+// X11 shortcut: the wait on the socket, the pointer motions, the small
+// updates). Empty under other drivers, and when the environment says
+// PULVANETA_X11_SHORTCUT=0: the window then goes through SDL alone, as
+// under Wayland or KMS.
 X11Link WindowX11Link(SDL_Window* window);
 // Frees what WindowX11Link made for the window's own updates; call before
 // SDL ends its video.
@@ -51,17 +58,25 @@ void X11ReleaseLink(X11Link& link);
 // Sends rects of the pixels to the window, as a copy in the request, and
 // sends the request on its way. SDL's own update waits until the X server has
 // read its shared image, a round trip each time; a copy needs no wait, which
-// is cheaper for a few small rects. The socket is read as well (Xlib reads
-// when it writes): X11TakeMotions(link, false) takes what came.
+// is cheaper for a few small rects. The socket may be read as well (Xlib
+// reads when it writes): what came waits in Xlib's queue (X11EventsQueued).
 // False when the link cannot draw; then nothing was sent.
 bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, int count);
 
-// Reads the socket once and takes the pointer motions at the front of Xlib's
-// queue, as SDL's pump would have made them into motion events: a pump reads
-// the connection again and again, and a motion needs none of what else it
-// does. Stops at the first event of another kind, which is left for SDL.
-// With read_socket false only what Xlib has read already is taken.
-X11Motions X11TakeMotions(const X11Link& link, bool read_socket = true);
+// Whether Xlib's queue holds events already: anything that waited for a
+// reply (SDL's calls, a present) may have read them from the socket, which
+// then no longer shows them. No system call.
+bool X11EventsQueued(const X11Link& link);
+
+// Where X11TakeMotions looks: only at what Xlib has read already, or, when
+// that is nothing, at the socket too (one read).
+enum class X11Source : uint8_t { Queue, Socket };
+
+// Takes the pointer motions at the front of Xlib's queue, as SDL's pump
+// would have made them into motion events: a pump reads the connection again
+// and again, and a motion needs none of what else it does. Stops at the
+// first event of another kind, which is left for SDL.
+X11Motions X11TakeMotions(const X11Link& link, X11Source source);
 
 // SDL asks for the raw events of every pointer motion and button anywhere on
 // the screen, for relative mouse mode and a cache of the global pointer

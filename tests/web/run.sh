@@ -2,12 +2,12 @@
 # The browser build played in headless Chromium: builds the page, records the
 # same games on the desktop build's scripted host, serves the page on a free
 # port of 127.0.0.1 and runs the page test, which prints "N passed, N failed".
-# NATIVE_BUILD chooses another desktop build than build/ for the records.
+# NATIVE_BUILD chooses another desktop build than build/default/ for the records.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-native=${NATIVE_BUILD:-build}
-web_out=build/web
+native=${NATIVE_BUILD:-build/default}
+web_out=build/web/page
 
 tests/web/setup.sh
 scripts/web --build-only

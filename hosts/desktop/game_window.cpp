@@ -1,0 +1,303 @@
+#include "game_window.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/video.h"
+#include "sdl_library.h"
+#include "terminal.h"
+#include "window_icon.h"
+
+namespace hosts::desktop {
+namespace {
+
+using platform::CursorState;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using platform::ScreenRect;
+
+// Updates up to this many window pixels go as copies in the request, with no
+// round trip (X11PutRects); larger ones through SDL's shared image.
+constexpr int kCopiedUpdateMaxPixels = 8 * 1024;
+
+constexpr char kWindowTitle[] = "Pulvaneta";
+
+// The display gone (its X server ended) while the game runs: nothing of the
+// window can be shown or even closed any more. The game ends at once, with
+// the exit code of graphics that cannot run and a line saying why.
+constexpr int kDisplayLostExitCode = 1;
+
+[[noreturn]] void DisplayLost() {
+  TerminalRestore();
+  static const char kMessage[] = "pulvaneta: the connection to the display was lost\n";
+  ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  // No exit handlers: they would end SDL, which would talk to the display.
+  _exit(kDisplayLostExitCode);
+}
+
+// Whether SDL_VIDEODRIVER names driver among its comma-separated names.
+bool DriverNamedByUser(const char* driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted == nullptr) return false;
+  size_t length = std::strlen(driver);
+  for (const char* p = wanted; *p != 0;) {
+    const char* end = std::strchr(p, ',');
+    size_t item = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (item == length && strncasecmp(p, driver, length) == 0) return true;
+    if (end == nullptr) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+bool SameCursor(CursorState a, CursorState b) {
+  if (a.visible != b.visible) return false;
+  return !a.visible || (a.x == b.x && a.y == b.y);
+}
+
+}  // namespace
+
+bool StartVideo(bool sdl_loaded) {
+  if (!sdl_loaded) return false;
+  {
+    SignalsBlockedForNewThreads blocked;
+    if (sdl::InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
+  // Without a display SDL falls back to drivers that show nothing; that is
+  // no graphics, unless asked for by name.
+  const char* driver = sdl::GetCurrentVideoDriver();
+  bool invisible = driver != nullptr &&
+                   (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !DriverNamedByUser(driver)) {
+    sdl::QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // X11 (and the invisible drivers) take the window surface's pixels as
+  // they are; SDL would otherwise put a GL texture behind it, and a GL
+  // driver costs far more memory than the game. Drivers without such a
+  // surface (Wayland, KMS) keep SDL's way.
+  if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
+    sdl::SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(DisplayLost);
+  return true;
+}
+
+void StopVideo() {
+  sdl::QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SDL_Window* CreateGameWindow(bool hidden) {
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  int scale = common::FittingScale(usable.w, usable.h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (hidden) flags |= SDL_WINDOW_HIDDEN;
+  // A hidden window gets its name when shown: until then nothing should find it.
+  SDL_Window* window = sdl::CreateWindow(
+      hidden ? "" : kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+      SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (window == nullptr) return nullptr;
+  sdl::SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  SetWindowIcon(window);
+  // The game draws its own cursor; the system's never shows over the window.
+  sdl::ShowCursor(SDL_DISABLE);
+  return window;
+}
+
+bool GameWindow::Open(const ReadyVideo& ready) {
+  if (ready.hidden_window != nullptr) {
+    window_ = ready.hidden_window;
+    sdl::SetWindowTitle(window_, kWindowTitle);
+    sdl::ShowWindow(window_);
+  } else {
+    if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
+    window_ = CreateGameWindow(false);
+    if (window_ == nullptr) {
+      StopVideo();
+      return false;
+    }
+  }
+  x11_ = WindowX11Link(window_);
+  surface_ = nullptr;
+  surface_format_ = 0;
+  framebuffer_ = nullptr;
+  drawn_cursor_ = CursorState{};
+  repaint_all_ = true;
+  UpdateFrameInterval();
+  RepaintAll();
+  return true;
+}
+
+void GameWindow::Close() {
+  if (window_ == nullptr) return;
+  X11ReleaseLink(x11_);
+  sdl::DestroyWindow(window_);
+  window_ = nullptr;
+  surface_ = nullptr;
+  framebuffer_ = nullptr;
+  StopVideo();
+}
+
+void GameWindow::UpdateFrameInterval() {
+  int rate = 0;
+  SDL_DisplayMode mode{};
+  if (sdl::GetWindowDisplayMode(window_, &mode) == 0) rate = mode.refresh_rate;
+  if (rate <= 0) {
+    int display = sdl::GetWindowDisplayIndex(window_);
+    if (display >= 0 && sdl::GetCurrentDisplayMode(display, &mode) == 0) rate = mode.refresh_rate;
+  }
+  if (rate <= 0) rate = 60;
+  frame_interval_us_ = static_cast<uint32_t>(1'000'000 / rate);
+}
+
+void GameWindow::ToggleFullscreen() {
+  bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint_all_ = true;
+}
+
+void GameWindow::Size(int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (window_ != nullptr) sdl::GetWindowSize(window_, &width, &height);
+}
+
+void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, int16_t& screen_y) {
+  // Window coordinates to surface pixels (they differ on HiDPI displays),
+  // then to the screen behind the borders.
+  int window_width = 0, window_height = 0;
+  Size(window_width, window_height);
+  int x = window_x, y = window_y;
+  if (window_width > 0 && window_height > 0 && surface_width_ > 0 && surface_height_ > 0) {
+    x = static_cast<int>(static_cast<int64_t>(window_x) * surface_width_ / window_width);
+    y = static_cast<int>(static_cast<int64_t>(window_y) * surface_height_ / window_height);
+  }
+  common::WindowToScreen(box_, x, y, screen_x, screen_y);
+}
+
+bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
+  int global_x = 0, global_y = 0, left = 0, top = 0, width = 0, height = 0;
+  sdl::GetGlobalMouseState(&global_x, &global_y);
+  sdl::GetWindowPosition(window_, &left, &top);
+  Size(width, height);
+  window_x = global_x - left;
+  window_y = global_y - top;
+  return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
+}
+
+bool GameWindow::TakeSurface(common::PixelTarget& target) {
+  SDL_Surface* surface = sdl::GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    box_ = common::FitFrame(surface->w, surface->h);
+    repaint_all_ = true;
+  }
+  if (surface->format->format != surface_format_) {
+    surface_format_ = surface->format->format;
+    for (int i = 0; i < 16; ++i) {
+      const platform::Rgb& rgb = platform::kVgaPalette[i];
+      colors_.mapped[i] = sdl::MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+    }
+    repaint_all_ = true;
+  }
+  target.pixels = static_cast<uint8_t*>(surface->pixels);
+  target.pitch = surface->pitch;
+  target.width = surface->w;
+  target.height = surface->h;
+  target.bytes_per_pixel = surface->format->BytesPerPixel;
+  return true;
+}
+
+void GameWindow::RepaintAll() {
+  // Until it is done, the next present paints everything.
+  repaint_all_ = true;
+  if (window_ == nullptr) return;
+  common::PixelTarget target;
+  if (!TakeSurface(target)) return;
+  if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
+  target.pixels = static_cast<uint8_t*>(surface_->pixels);
+  if (framebuffer_ == nullptr) {
+    common::FillAll(colors_, target);
+  } else {
+    common::FillBorders(colors_, box_, target);
+    common::ConvertRect(framebuffer_, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1},
+                        colors_, box_, target);
+    common::DrawCursor(drawn_cursor_, colors_, box_, target);
+  }
+  if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
+  sdl::UpdateWindowSurface(window_);
+  last_shown_us_ = clock_.NowUs();
+  repaint_all_ = false;
+}
+
+void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
+                         CursorState cursor) {
+  framebuffer_ = framebuffer;
+  if (window_ == nullptr) return;
+  common::PixelTarget target;
+  if (!TakeSurface(target)) return;
+  if (repaint_all_) {
+    drawn_cursor_ = cursor;
+    RepaintAll();
+    return;
+  }
+  if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
+  target.pixels = static_cast<uint8_t*>(surface_->pixels);
+
+  // Converted: the frame's own areas and where the cursor was, from the
+  // framebuffer, never from the window; the cursor is drawn again over
+  // whatever was painted, so that it stays on top. Sent to the display: all
+  // of it, where the cursor's old and new places overlap as one rectangle.
+  platform::DirtyRegion shown;
+  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
+  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
+  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
+  for (int i = 0; i < dirty.count; ++i) {
+    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
+    shown.Add(dirty.rects[i]);
+  }
+  if (!old_cursor.Empty() && cursor_changed) {
+    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
+    shown.Add(old_cursor);
+  }
+  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
+    common::DrawCursor(cursor, colors_, box_, target);
+    shown.Add(new_cursor);
+  }
+  if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
+  drawn_cursor_ = cursor;
+  Show(target, shown);
+}
+
+void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRegion& shown) {
+  SDL_Rect rects[platform::DirtyRegion::kMaxRects];
+  X11Rect copied[platform::DirtyRegion::kMaxRects];
+  int count = 0;
+  int pixels = 0;
+  for (int i = 0; i < shown.count; ++i) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!common::ScaledRect(box_, target, shown.rects[i], x, y, w, h)) continue;
+    rects[count] = SDL_Rect{x, y, w, h};
+    copied[count] = X11Rect{x, y, w, h};
+    ++count;
+    pixels += w * h;
+  }
+  if (count == 0) return;
+  last_shown_us_ = clock_.NowUs();
+  if (pixels <= kCopiedUpdateMaxPixels &&
+      X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
+                  copied, count)) {
+    return;
+  }
+  sdl::UpdateWindowSurfaceRects(window_, rects, count);
+}
+
+}  // namespace hosts::desktop
