@@ -38,7 +38,6 @@ play_expect() {
     [ "$differences" = 0 ] && return 0
     sleep 0.2
   done
-  cp "$E2E_TMP/desktop.ppm" "${E2E_KEEP_DIR:-$E2E_TMP}/$name.failed.ppm"
   e2e_fail "$PLAY_WHAT: the display differs from the expected frame $name in $differences pixels"
 }
 
@@ -94,7 +93,7 @@ play_on_desktop() {
     release 350 479 wait 300 click 310 430)
   local full=("${dragged[@]}" wait 300 click tile88)
   local back=("${full[@]}" wait 300 click 310 430)
-  local open=("${back[@]}" wait 300 move "${off[@]}" wait 300 click about)
+  local open=("${back[@]}" wait 300 move "${off[@]}" wait 300 move about wait 300 click about)
   local closed=("${open[@]}" wait 600 click ok wait 300 move "${off[@]}")
   e2e_expect start
   e2e_expect moved "${moved[@]}"
@@ -135,6 +134,7 @@ play_on_desktop() {
   play_find_screen dragged
   e2e_note "$PLAY_WHAT: full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   [ "$SHOT_SCALE" -gt "$window_scale" ] || e2e_fail "$PLAY_WHAT: Alt+Enter did not make the screen larger"
+  play_move 310 430
   play_expect dragged
   play_click $(e2e_point tile88)
   play_expect full
@@ -144,6 +144,8 @@ play_on_desktop() {
   play_find_screen full
   [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
     e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+  # The pointer stayed on the display; in the window it is over another point.
+  play_move $(e2e_point tile88)
   play_expect full
   play_click 310 430
   play_expect back

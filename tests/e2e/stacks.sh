@@ -111,7 +111,8 @@ stacks_weston_keys() {
 # What the X server underneath shows (Weston's output, or the window
 # manager's screen), as a PPM file.
 stacks_screenshot() {
-  xwd -display "$STACK_X_DISPLAY" -root -silent | convert xwd:- "ppm:$1"
+  xwd -display "$STACK_X_DISPLAY" -root -silent |
+    convert xwd:- -crop "${STACK_SCREEN_SIZE:-1280x1024}+0+0" +repage "ppm:$1"
 }
 
 # openbox on the X server in DISPLAY; returns once it manages the screen.
