@@ -87,8 +87,8 @@ bool WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
   return true;
 }
 
-// A message to the window manager about the window, as the specification
-// says: to the root window, for those who redirect its children.
+// A message to the window manager about the window, as the window manager hints
+// (EWMH) have it: to the root window, for those who redirect its children.
 bool SendToWindowManager(Display* display, Window window, const char* type, long l0, long l1) {
   static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
   static const auto send = XlibFunction<SendEventFunction>("XSendEvent");
