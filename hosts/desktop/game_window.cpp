@@ -182,7 +182,7 @@ void GameWindow::UpdateFrameInterval() {
 }
 
 void GameWindow::EndIfDisplayLost() {
-  if (WaylandConnectionBroken(window_)) DisplayLost();
+  if (WaylandConnectionBroken(window_)) ExitForLostDisplay();
 }
 
 void GameWindow::FitFrame() {
