@@ -11,7 +11,9 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/raster.h"
+#include "platform/text.h"
+#include "platform/video.h"
+#include "support/screen_points.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -38,7 +40,7 @@ BENCHMARK(BM_LayOutBoard);
 void BM_DrawTile(benchmark::State& state) {
   GraphicsUp graphics;
   for (auto _ : state) {
-    DrawTile(88, ExtraCell.x, ExtraCell.y);
+    DrawTile(88, screen_points::kExtraCell.x, screen_points::kExtraCell.y);
     benchmark::DoNotOptimize(platform::Framebuffer());
   }
 }

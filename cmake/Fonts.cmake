@@ -9,20 +9,9 @@ set(GAME_FONTS
   "scripts.jhf:script.jhf"    # font 5, script: script simplex
 )
 set(GAME_FONT_FILES)
-foreach(pair IN LISTS GAME_FONTS)
-  string(REPLACE ":" ";" parts "${pair}")
-  list(GET parts 0 source)
-  list(GET parts 1 target)
-  if(NOT EXISTS ${HERSHEY_DIR}/${source})
-    message(FATAL_ERROR "${HERSHEY_DIR}/${source} is missing: install hershey-fonts-data")
-  endif()
-  add_custom_command(OUTPUT ${GAME_DIR}/${target}
-    COMMAND ${CMAKE_COMMAND} -E copy ${HERSHEY_DIR}/${source} ${GAME_DIR}/${target}
-    DEPENDS ${HERSHEY_DIR}/${source}
-    COMMENT "Font ${target}")
-  list(APPEND GAME_FONT_FILES ${GAME_DIR}/${target})
-endforeach()
-add_custom_command(OUTPUT ${GAME_DIR}/HERSHEY-FONTS.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/HERSHEY-FONTS.txt ${GAME_DIR}/HERSHEY-FONTS.txt
-  DEPENDS ${CMAKE_SOURCE_DIR}/data/HERSHEY-FONTS.txt)
-add_custom_target(game_fonts ALL DEPENDS ${GAME_FONT_FILES} ${GAME_DIR}/HERSHEY-FONTS.txt)
+copy_files(GAME_FONT_FILES FROM ${HERSHEY_DIR} TO ${GAME_DIR} FILES ${GAME_FONTS}
+  MISSING ": install hershey-fonts-data")
+set(game_font_licence)
+copy_files(game_font_licence FROM ${CMAKE_SOURCE_DIR}/data TO ${GAME_DIR}
+  FILES HERSHEY-FONTS.txt:HERSHEY-FONTS.txt)
+add_custom_target(game_fonts ALL DEPENDS ${GAME_FONT_FILES} ${game_font_licence})

@@ -4,10 +4,11 @@
 # - Debian's layout for games (PULVANETA_GAMES_LAYOUT, for the package): the
 #   launcher in games, the executable private in lib/games/pulvaneta, its data
 #   in share/games/pulvaneta with the fonts linked to hershey-fonts-data's
-#   files, the manual page compressed, and the package's copyright and
-#   changelog instead of the licence files.
+#   files, and no licence files: a distribution's own copyright file carries
+#   them, and the fonts are the fonts package's.
 # Both install the desktop entry, the icons, the software centre's entry and
-# the manual page. The launcher starts the game in its data folder, since the
+# the manual page, and nothing else: the package's own files, compressing
+# and stripping are the packaging's (packaging/debian). The launcher starts the game in its data folder, since the
 # game reads its files from its current directory; it finds both folders
 # relative to itself, so that any prefix works.
 include(GNUInstallDirs)
@@ -58,10 +59,8 @@ install(DIRECTORY ${DESKTOP_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME ${APP_ID}.svg)
 
-if(PULVANETA_GAMES_LAYOUT)
-  include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
-else()
-  install(FILES ${DESKTOP_DIR}/pulvaneta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${DESKTOP_DIR}/pulvaneta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+if(NOT PULVANETA_GAMES_LAYOUT)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/data/HERSHEY-FONTS.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -202,6 +202,28 @@ TEST_F(AboutBox, ClicksOutsideOkDoNothing) {
   EXPECT_TRUE(SameScreen(CurrentFrame(), StartupScreen()));
 }
 
+// The frame's own lines count as the button: a click on any of them closes
+// the box, and the screen comes back once the pointer leaves.
+TEST_F(AboutBox, ClickOnEachEdgeOfOkCloses) {
+  const ScreenPoint edges[] = {
+      {kOkFrame.x1, 290}, {kOkFrame.x2, 290},         {280, kOkFrame.y1},
+      {280, kOkFrame.y2}, {kOkFrame.x1, kOkFrame.y1}, {kOkFrame.x2, kOkFrame.y2},
+  };
+  for (ScreenPoint p : edges) {
+    SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
+    FilmingHost host;
+    host.WithoutCard();
+    ScriptOpening(host);
+    host.Click(400, p.x, p.y);
+    host.MoveTo(600, kOff.x, kOff.y);
+    host.Escape(700);
+    ASSERT_EQ(RunScenario(host), 0);
+    EXPECT_TRUE(SameScreen(host.FrameAt(550), BeforeTheBox()));
+    EXPECT_TRUE(SameScreen(host.FrameAt(650), StartupScreen()));
+    EXPECT_EQ(MoveCount, 0);
+  }
+}
+
 TEST_F(AboutBox, HoverOnOkHighlightsItAndLeavingDrawsItsFrameAgain) {
   FilmingHost host;
   host.WithoutCard();

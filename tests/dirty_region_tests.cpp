@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
+#include "platform/screen.h"
 
 using platform::DirtyRegion;
 using platform::ScreenRect;
@@ -56,4 +56,17 @@ TEST(DirtyRegion, WhenFullANewRectangleJoinsTheNearestAndNothingIsLost) {
   for (const ScreenRect& r : rects) {
     EXPECT_TRUE(Holds(region, r.x1, r.y1) && Holds(region, r.x2, r.y2)) << r.x1 << "," << r.y1;
   }
+}
+
+TEST(DirtyRegion, BoundsHoldEveryRectangleAndNothingWhenEmpty) {
+  DirtyRegion region;
+  EXPECT_TRUE(region.Bounds().Empty());
+  region.Add(ScreenRect{330, 410, 369, 449});
+  region.Add(ScreenRect{498, 37, 600, 48});
+  region.Add(ScreenRect{5, 200, 5, 200});
+  ScreenRect bounds = region.Bounds();
+  EXPECT_EQ(bounds.x1, 5);
+  EXPECT_EQ(bounds.y1, 37);
+  EXPECT_EQ(bounds.x2, 600);
+  EXPECT_EQ(bounds.y2, 449);
 }

@@ -72,7 +72,8 @@ TEST(FrameConvert, FittingScale) {
       {2560, 1440, 3}, {3840, 2160, 4}, {300, 200, 1},  {0, 0, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hosts::common::FittingScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(hosts::common::FittingScale(c.width, c.height), c.scale)
+        << c.width << "x" << c.height;
   }
 }
 
@@ -192,10 +193,13 @@ TEST(FrameConvert, RectanglesClipToScreenAndWindow) {
   Letterbox box = hosts::common::FitFrame(600, 400);
   int x = 0, y = 0, w = 0, h = 0;
   // Off the screen entirely, or only in the part of the frame the window cuts off.
-  EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{700, 0, 800, 10}, x, y, w, h));
-  EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{0, 0, 19, 479}, x, y, w, h));
+  EXPECT_FALSE(
+      hosts::common::ScaledRect(box, window.target, ScreenRect{700, 0, 800, 10}, x, y, w, h));
+  EXPECT_FALSE(
+      hosts::common::ScaledRect(box, window.target, ScreenRect{0, 0, 19, 479}, x, y, w, h));
   EXPECT_FALSE(hosts::common::ScaledRect(box, window.target, ScreenRect{}, x, y, w, h));
-  ASSERT_TRUE(hosts::common::ScaledRect(box, window.target, ScreenRect{-5, 30, 30, 1000}, x, y, w, h));
+  ASSERT_TRUE(
+      hosts::common::ScaledRect(box, window.target, ScreenRect{-5, 30, 30, 1000}, x, y, w, h));
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   EXPECT_EQ(w, 11);   // screen columns 20 to 30
@@ -223,6 +227,34 @@ TEST(FrameConvert, CursorIsOutlined) {
     int shown = 0;
     for (int column = 0; column < kCursorWidth; ++column) shown += CursorPixel(column, row) != 0;
     EXPECT_GT(shown, 0) << "row " << row;
+  }
+}
+
+// The arrow as it must look, row by row: '#' black, 'o' white, '.' the
+// frame left as it was.
+const char* const kArrow[] = {
+    "#..........", "##.........", "#o#........", "#oo#.......", "#ooo#......",
+    "#oooo#.....", "#ooooo#....", "#oooooo#...", "#ooooooo#..", "#oooooooo#.",
+    "#ooooo#####", "#oo#oo#....", "#o#.#oo#...", "##..#oo#...", "#....#oo#..",
+    ".....#oo#..", "......#oo#.", "......#oo#.", ".......##..",
+};
+
+TEST(FrameConvert, CursorIsTheArrow) {
+  ASSERT_EQ(std::size(kArrow), static_cast<size_t>(kCursorHeight));
+  Window window(640, 480, 4);
+  ColorTable colors = TestColors();
+  hosts::common::DrawCursor(CursorState{true, 100, 50}, colors, hosts::common::FitFrame(640, 480),
+                            window.target);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      int row = y - 50, column = x - 100;
+      bool inside = row >= 0 && row < kCursorHeight && column >= 0 && column < kCursorWidth;
+      char wanted = inside ? kArrow[row][column] : '.';
+      uint32_t value = wanted == '#'   ? colors.mapped[0]
+                       : wanted == 'o' ? colors.mapped[15]
+                                       : kUntouched;
+      ASSERT_EQ(window.At(x, y), value) << "row " << row << ", column " << column;
+    }
   }
 }
 
@@ -258,8 +290,8 @@ TEST(FrameConvert, CursorDrawnScaledAndClipped) {
 
 TEST(FrameConvert, HiddenCursorDrawsNothing) {
   Window window(640, 480, 4);
-  hosts::common::DrawCursor(CursorState{false, 10, 10}, TestColors(), hosts::common::FitFrame(640, 480),
-                   window.target);
+  hosts::common::DrawCursor(CursorState{false, 10, 10}, TestColors(),
+                            hosts::common::FitFrame(640, 480), window.target);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(window.At(x, y), kUntouched);
   }

@@ -37,6 +37,7 @@
 #include "common/frame_convert.h"
 #include "common/pc_keys.h"
 #include "platform/graph.h"
+#include "platform/video.h"
 #include "support/screen_points.h"
 #include "support/scripted_host.h"
 

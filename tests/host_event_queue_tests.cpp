@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
+#include "platform/event_ring.h"
 
 using platform::HostEvent;
 using platform::HostEventKind;

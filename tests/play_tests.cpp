@@ -19,9 +19,11 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "support/board_helpers.h"
 #include "support/game_texts.h"
 #include "support/move_model.h"
+#include "support/screen_points.h"
 #include "support/scripted_host.h"
 
 using platform::kScreenHeight;
@@ -306,7 +308,7 @@ TEST(Play, FirstMoveOfTile88) {
   ASSERT_EQ(RunScenario(host), 0);
 
   EXPECT_EQ(Board.TilePos[88], (ScreenPoint{290, 410}));
-  EXPECT_EQ(Board.Hole, ExtraCell);
+  EXPECT_EQ(Board.Hole, screen_points::kExtraCell);
   EXPECT_EQ(MoveCount, 1);
   // What the program drew and what the host was shown.
   for (const Frame& frame : {CurrentFrame(), host.presented}) {

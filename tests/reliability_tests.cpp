@@ -338,6 +338,9 @@ class GameFiles : public ::testing::Test {
                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                   std::filesystem::perms::others_exec);
     std::filesystem::current_path(dir_);
+    if (geteuid() == 0 && !CanBecomeNobody()) {
+      GTEST_SKIP() << "root cannot become the user nobody here (a user namespace without it)";
+    }
   }
 
   void TearDown() override {
@@ -377,6 +380,14 @@ class GameFiles : public ::testing::Test {
     }
   }
 
+  // Whether root can take the user nobody and come back.
+  static bool CanBecomeNobody() {
+    if (setegid(kNobody) != 0) return false;
+    bool became = seteuid(kNobody) == 0;
+    bool back = (!became || seteuid(0) == 0) && setegid(0) == 0;
+    return became && back;
+  }
+
   // Runs the program without root's right to read every file.
   int RunUnprivileged(ScriptedHost& host) {
     bool root = geteuid() == 0;
@@ -388,7 +399,7 @@ class GameFiles : public ::testing::Test {
     try {
       code = RunScenario(host);
     } catch (...) {
-      if (root) seteuid(0), setegid(0);
+      if (root && (seteuid(0) != 0 || setegid(0) != 0)) ADD_FAILURE() << "cannot be root again";
       throw;
     }
     if (root && (seteuid(0) != 0 || setegid(0) != 0)) ADD_FAILURE() << "cannot be root again";

@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/ports.h"
 #include "sound/blaster.h"
 #include "support/machine_fixture.h"
@@ -168,7 +169,7 @@ TEST_F(Card, FinishedChannelMasksItself) {
 }
 
 TEST(RealModeMemory, BuffersNeverCrossA64KBlock) {
-  platform::ResetPorts();
+  platform::ResetMemory();
   static uint8_t a[671], b[4093], c[30000], d[65536], e[20000], f[1], g[40000];
   struct Placed {
     const uint8_t* bytes;

@@ -6,8 +6,10 @@
 
 #include "board/board.h"
 #include "platform/graph.h"
+#include "platform/video.h"
 #include "support/board_helpers.h"
 #include "support/game_texts.h"
+#include "support/screen_points.h"
 #include "support/scripted_host.h"
 
 using board_helpers::OnBoard;
@@ -64,8 +66,8 @@ TEST(Startup, BoardHoldsTheStartArrangement) {
   }
   EXPECT_EQ(Board.Hole.x, 290);
   EXPECT_EQ(Board.Hole.y, 410);
-  EXPECT_EQ(Board.TilePos[88].x, ExtraCell.x);
-  EXPECT_EQ(Board.TilePos[88].y, ExtraCell.y);
+  EXPECT_EQ(Board.TilePos[88].x, screen_points::kExtraCell.x);
+  EXPECT_EQ(Board.TilePos[88].y, screen_points::kExtraCell.y);
 }
 
 TEST(Startup, ClearLeavesRowZeroAndColumnZeroAlone) {

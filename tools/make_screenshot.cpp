@@ -9,6 +9,7 @@
 
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/video.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -10,6 +10,7 @@
 #include "audio_output.h"
 #include "game_window.h"
 #include "host_clock.h"
+#include "platform/event_ring.h"
 #include "platform/host.h"
 #include "sdl_start.h"
 

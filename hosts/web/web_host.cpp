@@ -21,8 +21,8 @@ using platform::MouseButton;
 
 namespace {
 
-// The page's side of the host lives in page.js (the Page object); these are
-// the calls into it.
+// The page's side of the host lives in its script (the Page object); these
+// are the calls into it.
 
 // clang-format off
 EM_JS(int, PageOpenScreen, (), { return Page.openScreen() ? 1 : 0; });
@@ -145,11 +145,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyCodes(const char* code, const char* ke
       return kKeyProduced | kKeyKept | (character << 8) | result.scan_code;
     case common::KeyAction::Key: {
       int codes = kKeyProduced | (result.char_code << 8) | result.scan_code;
-      // Control and a letter, reloading (F5), fullscreen (F11) and the
-      // developer tools (F12) stay the browser's as well.
-      bool browsers = (modifiers.ctrl && result.char_code >= 1 && result.char_code <= 26) ||
-                      usage == common::UsageOfDomCode("F5") || usage == common::UsageOfDomCode("F11") ||
-                      usage == common::UsageOfDomCode("F12");
+      // Control and a letter, reloading (F5), fullscreen (F11), the
+      // developer tools (F12) and Tab, which moves between the screen and the
+      // page's buttons, stay the browser's as well.
+      bool browsers =
+          (modifiers.ctrl && result.char_code >= 1 && result.char_code <= 26) ||
+          usage == common::UsageOfDomCode("F5") || usage == common::UsageOfDomCode("F11") ||
+          usage == common::UsageOfDomCode("F12") || usage == common::UsageOfDomCode("Tab");
       return browsers ? codes : codes | kKeyKept;
     }
     case common::KeyAction::ToggleFullscreen:
@@ -234,6 +236,11 @@ EMSCRIPTEN_KEEPALIVE void WebPointerButton(int dom_button, int down, int x, int 
   the_host->SetButtonDown(ButtonBit(button), false);
   the_host->PointerAt(sx, sy);
   the_host->Queue(MouseEvent(HostEventKind::ButtonReleased, sx, sy, button));
+}
+
+// The page has blitted what the host handed over.
+EMSCRIPTEN_KEEPALIVE void WebFrameShown() {
+  if (the_host != nullptr) the_host->FrameShown();
 }
 
 EMSCRIPTEN_KEEPALIVE void WebPointerMove(int x, int y) {
@@ -350,6 +357,7 @@ bool WebHost::OpenWindow() {
 void WebHost::CloseWindow() {
   if (!window_open_) return;
   window_open_ = false;
+  unshown_ = platform::DirtyRegion{};
   PageCloseScreen();
 }
 
@@ -357,23 +365,19 @@ void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& d
                       platform::CursorState cursor) {
   if (!window_open_) return;
   common::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
-  platform::ScreenRect bounds;
   for (int i = 0; i < dirty.count; ++i) {
-    const platform::ScreenRect& r = dirty.rects[i];
-    common::ConvertRect(framebuffer, r, RgbaColors(), common::Letterbox{}, target);
-    if (bounds.Empty()) {
-      bounds = r;
-    } else {
-      if (r.x1 < bounds.x1) bounds.x1 = r.x1;
-      if (r.y1 < bounds.y1) bounds.y1 = r.y1;
-      if (r.x2 > bounds.x2) bounds.x2 = r.x2;
-      if (r.y2 > bounds.y2) bounds.y2 = r.y2;
-    }
+    common::ConvertRect(framebuffer, dirty.rects[i], RgbaColors(), common::Letterbox{}, target);
   }
-  // The page blits at its next animation frame, the dirty parts of all
-  // presents since the last one together.
-  PageQueueFrame(rgba_frame, bounds.x1, bounds.y1, bounds.x2, bounds.y2, cursor.visible ? 1 : 0,
-                 cursor.x, cursor.y);
+  // The page blits at its next animation frame one box: around the dirty
+  // parts of all presents since its last blit.
+  unshown_.Add(dirty);
+  platform::ScreenRect box = unshown_.Bounds();
+  PageQueueFrame(rgba_frame, box.x1, box.y1, box.x2, box.y2, cursor.visible ? 1 : 0, cursor.x,
+                 cursor.y);
+}
+
+void WebHost::FrameShown() {
+  unshown_ = platform::DirtyRegion{};
 }
 
 bool WebHost::OpenAudio() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/event_ring.h"
 #include "platform/host.h"
 
 namespace hosts::web {
@@ -41,6 +42,8 @@ class WebHost : public platform::Host {
   bool AnyButtonDown() const { return buttons_down_ != 0; }
   bool ButtonDown(int button_bit) const { return (buttons_down_ & button_bit) != 0; }
   void SetButtonDown(int button_bit, bool down);
+  // The page has blitted every change handed over so far.
+  void FrameShown();
 
  private:
   // The page's animation frames come at the display's rate; 60 Hz is the
@@ -55,6 +58,8 @@ class WebHost : public platform::Host {
   // have read the move (see WaitEvent).
   bool PressHeld();
 
+  // What changed since the page's last blit.
+  platform::DirtyRegion unshown_;
   // Input from the page's callbacks, waiting for the PC to take it.
   platform::HostEventQueue events_;
   uint64_t last_sleep_us_ = 0;

@@ -2,39 +2,27 @@
 
 #include <cstring>
 
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
+#include "platform/text.h"
 #include "platform/video.h"
 
 namespace platform {
-
 namespace {
 
-int16_t draw_color = 15;
 int16_t fill_color = 15;
 int16_t fill_pattern = SolidFill;
 
-void MarkDirty(int x1, int y1, int x2, int y2) {
-  if (x1 < 0) x1 = 0;
-  if (y1 < 0) y1 = 0;
-  if (x2 > kScreenWidth - 1) x2 = kScreenWidth - 1;
-  if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
-  if (x1 > x2 || y1 > y2) return;
-  video.changed.Add(ScreenRect{static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                               static_cast<int16_t>(x2), static_cast<int16_t>(y2)});
-}
-
 // Fills the rectangle, both corners included, clipped to the screen.
 void FillRect(int x1, int y1, int x2, int y2, uint8_t color) {
-  if (x1 < 0) x1 = 0;
-  if (y1 < 0) y1 = 0;
-  if (x2 > kScreenWidth - 1) x2 = kScreenWidth - 1;
-  if (y2 > kScreenHeight - 1) y2 = kScreenHeight - 1;
-  if (x1 > x2 || y1 > y2) return;
-  for (int y = y1; y <= y2; ++y) {
-    std::memset(&video.framebuffer[y * kScreenWidth + x1], color, static_cast<size_t>(x2 - x1 + 1));
+  ScreenRect r = ClipToScreen(x1, y1, x2, y2);
+  if (r.Empty()) return;
+  for (int y = r.y1; y <= r.y2; ++y) {
+    std::memset(&video.framebuffer[y * kScreenWidth + r.x1], color,
+                static_cast<size_t>(r.x2 - r.x1 + 1));
   }
-  MarkDirty(x1, y1, x2, y2);
+  MarkDirty(r.x1, r.y1, r.x2, r.y2);
 }
 
 // The saved image: width and height as two little-endian 16-bit words, then
@@ -46,44 +34,6 @@ size_t RowBytes(int width) {
 }
 
 }  // namespace
-
-void RequireGraphics() {
-  if (video.graphics_mode) return;
-  static const char kMessage[] = "BGI Error: Graphics not initialized (use InitGraph)\r\n";
-  TheHost().ConsoleOut(kMessage, sizeof kMessage - 1);
-  throw ProgramExit{1};
-}
-
-void PlotPixel(int x, int y) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  video.framebuffer[y * kScreenWidth + x] = static_cast<uint8_t>(draw_color & 15);
-  MarkDirty(x, y, x, y);
-}
-
-void DrawLine(int x1, int y1, int x2, int y2) {
-  // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps,
-  // clipping left to PlotPixel.
-  int x = x1, y = y1;
-  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
-  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
-  int sx = x1 < x2 ? 1 : -1;
-  int sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    PlotPixel(x, y);
-    if (x == x2 && y == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
-}
-
 }  // namespace platform
 
 using namespace platform;
@@ -94,7 +44,7 @@ void InitGraph(int16_t& graph_driver, int16_t& graph_mode, const char* /*driver_
     graph_driver = 9;  // VGA
     graph_mode = 2;    // 640 x 480, 16 colours
     std::memset(video.framebuffer, video.power_on_color, sizeof video.framebuffer);
-    draw_color = 15;
+    SetDrawColor(White);
     fill_color = 15;
     fill_pattern = SolidFill;
     ResetText();
@@ -121,7 +71,7 @@ int16_t GetMaxY() {
 
 void SetColor(int16_t color) {
   RequireGraphics();
-  draw_color = static_cast<int16_t>(color & 15);
+  SetDrawColor(color);
 }
 
 void SetFillStyle(int16_t pattern, int16_t color) {

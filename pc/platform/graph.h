@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/video.h"
+#include "platform/screen.h"
 
 // A point of the screen, and a rectangle of it with both corners included.
 struct ScreenPoint {

@@ -1,31 +1,16 @@
 #include "platform/machine.h"
 
-#include <unistd.h>
-
+#include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "platform/terminal_keys.h"
 #include "platform/video.h"
 
 namespace platform {
 namespace {
-
-// The BIOS keyboard buffer: sixteen slots, one always free, so fifteen keys
-// of typeahead; a key typed into a full buffer is lost, as on the PC.
-constexpr int kKeyboardSlots = 16;
-PcKey keyboard_buffer[kKeyboardSlots];
-int keyboard_head = 0;
-int keyboard_tail = 0;
-bool scan_code_held = false;
-uint8_t held_scan_code = 0;
-
-// Files the program has open: a stop closes them, as DOS did at the end.
-constexpr int kMaxOpenFiles = 8;
-int open_handles[kMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
-
-// Polls since ReadKey last took a key from the buffer, or a key came into it.
-constexpr int kPollsPerPass = 4;
-int polls_since_key_read = kPollsPerPass;
 
 bool break_pending = false;
 // Polls since the pending break came: a pass's worth go on without waiting,
@@ -44,16 +29,6 @@ CursorState presented_cursor;
 // Longest wait for input in one poll. Input wakes the wait at once; this only
 // bounds how long a missed wake-up could last.
 constexpr uint32_t kIdleWaitUs = 1000000;
-
-void KeyboardPut(PcKey key) {
-  // A pass's worth of polls go on without waiting, so that the main loop
-  // comes to the key at once, whichever of its polls took it.
-  polls_since_key_read = 0;
-  int next = (keyboard_tail + 1) % kKeyboardSlots;
-  if (next == keyboard_head) return;
-  keyboard_buffer[keyboard_tail] = key;
-  keyboard_tail = next;
-}
 
 void TakeHostEvent(const HostEvent& event) {
   switch (event.kind) {
@@ -156,8 +131,8 @@ void Poll() {
   // Right after a key was read more may follow in the buffer, one per pass of
   // the main loop: the polls of a few passes go on without waiting. A loop
   // that reads no keys still waits, whatever the buffer holds.
-  bool keys_settled = polls_since_key_read >= kPollsPerPass;
-  if (!keys_settled) ++polls_since_key_read;
+  bool keys_settled = KeyboardSettled();
+  CountKeyboardPoll();
   bool break_fresh = break_pending && polls_since_break < kPollsPerPass;
   if (break_fresh) ++polls_since_break;
   if (!any && MouseSettled() && keys_settled && !break_fresh) {
@@ -196,33 +171,6 @@ void WaitUntil(uint64_t deadline_us) {
   }
 }
 
-bool KeyboardEmpty() {
-  return keyboard_head == keyboard_tail;
-}
-
-PcKey KeyboardTake() {
-  PcKey key = keyboard_buffer[keyboard_head];
-  keyboard_head = (keyboard_head + 1) % kKeyboardSlots;
-  polls_since_key_read = 0;
-  return key;
-}
-
-void HoldScanCode(uint8_t scan_code) {
-  scan_code_held = true;
-  held_scan_code = scan_code;
-}
-
-bool ScanCodeHeld() {
-  return scan_code_held;
-}
-
-uint8_t TakeHeldScanCode() {
-  scan_code_held = false;
-  // A read like any other: the keys behind it come one a pass, unwaited.
-  polls_since_key_read = 0;
-  return held_scan_code;
-}
-
 bool TerminalInputEnded() {
   return terminal_ended && !DecoderWaiting(terminal_decoder);
 }
@@ -236,28 +184,6 @@ void BreakStop() {
   static const char kCaret[] = "^C\r\n";
   TheHost().ConsoleOut(kCaret, sizeof kCaret - 1);
   throw ProgramExit{255};
-}
-
-void RememberHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot < 0) {
-      slot = handle;
-      return;
-    }
-  }
-}
-
-void ForgetHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot == handle) slot = -1;
-  }
-}
-
-void CloseOpenHandles() {
-  for (int& slot : open_handles) {
-    if (slot >= 0) close(slot);
-    slot = -1;
-  }
 }
 
 int RunProgram(void (*program_main)()) {
@@ -275,10 +201,7 @@ int RunProgram(void (*program_main)()) {
 
 void ResetMachine() {
   CloseOpenHandles();
-  keyboard_head = keyboard_tail = 0;
-  scan_code_held = false;
-  held_scan_code = 0;
-  polls_since_key_read = kPollsPerPass;
+  ResetKeyboard();
   break_pending = false;
   polls_since_break = 0;
   terminal_ended = false;
@@ -290,6 +213,7 @@ void ResetMachine() {
   ResetVideo();
   ResetMouseDriver();
   ResetPorts();
+  ResetMemory();
 }
 
 }  // namespace platform

@@ -1,13 +1,10 @@
 // The machine the program runs on: it takes the host's events to the
 // keyboard, the mouse driver and the break key, paces the frames the host
-// shows, keeps the files the program has open, and runs the program from
-// power-on to its exit code. The PC's devices and DOS services build on it;
-// the program itself calls the services of dos.h, graph.h and the ports.
+// shows, and runs the program from power-on to its exit code. The PC's devices and DOS services
+// build on it; the program itself calls the services of dos.h, graph.h and the ports.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/terminal_keys.h"
 
 namespace platform {
 
@@ -30,15 +27,6 @@ void WaitUntil(uint64_t deadline_us);
 // that graphics close on is the one last drawn.
 void PresentLastFrame();
 
-// The BIOS keyboard buffer, which the host's keys fill. Taking a key lets the
-// next few polls go on without waiting, as more keys may follow.
-bool KeyboardEmpty();
-PcKey KeyboardTake();
-// The scan code that ReadKey gives at its next call after an extended key's 0.
-void HoldScanCode(uint8_t scan_code);
-bool ScanCodeHeld();
-uint8_t TakeHeldScanCode();
-
 // Standard input reached its end in text mode, with no key left half-typed.
 bool TerminalInputEnded();
 
@@ -46,11 +34,6 @@ bool TerminalInputEnded();
 // calls BreakStop: "^C" on the console and the end with code 255.
 bool BreakPending();
 [[noreturn]] void BreakStop();
-
-// The files the program has open: whatever ends it, none stays open.
-void RememberHandle(int handle);
-void ForgetHandle(int handle);
-void CloseOpenHandles();
 
 // Runs the program's main procedure on the current host and gives its exit
 // code: 0 when it returns, else the code that ExitProgram or a stop gave.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/event_ring.h"
+
 namespace platform {
 namespace {
 

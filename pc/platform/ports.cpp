@@ -1,7 +1,6 @@
 #include "platform/ports.h"
 
 #include "platform/dma.h"
-#include "platform/memory.h"
 #include "platform/sound_blaster.h"
 
 namespace platform {
@@ -22,7 +21,6 @@ void ResetPorts() {
   port_hook = nullptr;
   ResetSoundBlaster();
   ResetDma();
-  ResetMemory();
 }
 
 }  // namespace platform

@@ -19,7 +19,7 @@ struct PortHook {
 };
 void SetPortHook(PortHook* hook);
 
-// The devices behind the ports and the memory back to power-on.
+// The devices behind the ports back to power-on, and no hook.
 void ResetPorts();
 
 }  // namespace platform

@@ -1,17 +1,29 @@
-// What the parts of the graphics library share among themselves.
+// The pixels under the graphics library: the current drawing colour, points
+// and lines in it, and the record of what changed, for the library's shapes
+// (graph.cpp) and its text (text.cpp) alike.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/screen.h"
 
 namespace platform {
 
 // Ends the program with the graphics error stop unless graphics are up.
 void RequireGraphics();
-// Sets one pixel in the current colour; points off the screen are skipped.
+
+// The colour of points and lines, 0 to 15 (higher bits are dropped).
+void SetDrawColor(int16_t color);
+
+// Sets one pixel in the drawing colour; points off the screen are skipped.
 void PlotPixel(int x, int y);
-// A line in the current colour, both ends drawn.
+// A line in the drawing colour, both ends drawn.
 void DrawLine(int x1, int y1, int x2, int y2);
 
-// Text state back to the defaults of InitGraph (font 0, horizontal, size 1).
-void ResetText();
+// The part of the rectangle (x1, y1)-(x2, y2), both corners included, that
+// lies on the screen; empty when none does.
+ScreenRect ClipToScreen(int x1, int y1, int x2, int y2);
+// Records that the rectangle changed, as far as it lies on the screen.
+void MarkDirty(int x1, int y1, int x2, int y2);
+
 }  // namespace platform

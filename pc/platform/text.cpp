@@ -1,5 +1,7 @@
 // Text of the graphics library: the 8 by 8 bitmap font and the stroked fonts,
 // left to right or bottom to top, with the top-left of the text at (x, y).
+#include "platform/text.h"
+
 #include <cstdint>
 #include <cstring>
 

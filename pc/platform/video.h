@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/screen.h"
 
 namespace platform {
 

@@ -7,7 +7,6 @@
 
 inline constexpr int16_t CellSize = 40;
 inline constexpr int TileCount = 88;
-inline constexpr ScreenPoint ExtraCell = {330, 410};
 
 struct BoardRecord {
   ScreenPoint Hole;

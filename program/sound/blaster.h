@@ -6,8 +6,8 @@
 
 #include "platform/ports.h"
 
-bool ResetDSP(uint16_t base_index);
-void PlayBack(FarPtr buffer, uint16_t count, uint16_t rate);
+bool ResetDSP(uint16_t BaseIndex);
+void PlayBack(FarPtr Buffer, uint16_t Count, uint16_t Rate);
 
 // The port numbers of the last reset; 0 before the first.
 extern uint16_t ResetPort, ReadDataPort, WriteDataPort, WriteStatusPort, ReadStatusPort;

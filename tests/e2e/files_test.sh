@@ -7,13 +7,11 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pty_lib.sh"
 e2e_init "$@"
+# Root reads every file whatever its mode: the game runs as nobody then.
+e2e_unprivileged
+as_user=("${E2E_AS_USER[@]}")
 e2e_start_xvfb
 export SDL_AUDIODRIVER=dummy
-command -v setpriv >/dev/null || e2e_fail "setpriv is missing (package util-linux)"
-
-# Root reads every file whatever its mode: the game runs as nobody then.
-as_user=()
-[ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 chmod a+x "$E2E_TMP"
 
 # A fresh copy of the game folder for the next run; the game runs there.

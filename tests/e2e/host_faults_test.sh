@@ -22,9 +22,12 @@ e2e_expect start
 e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
 kill -KILL "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null || true
+# What a killed server leaves behind, unless another test's server has taken
+# the number over since.
+if [ "$(tr -dc 0-9 <"/tmp/.X${DISPLAY#:}-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+  rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
+fi
 XVFB_PID=
-# What a killed server leaves behind.
-rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
 pty_wait 5
 [ "$GAME_RC" = 1 ] || e2e_fail "the X server gone: exit code $GAME_RC, not 1"
 grep -qF "$display_lost" "$PTY_STATE/transcript" ||
@@ -50,13 +53,21 @@ e2e_wait_game 5
   e2e_fail "the X server ended: standard error: $(cat "$E2E_TMP/stderr")"
 e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/start.console" "the X server ended: standard output"
 
-# A display that does not exist: a number no server has (Xvfb's own, once it
-# has ended), as seen by SDL's choice of drivers and by X11 named.
-e2e_start_xvfb
-unused_display=$DISPLAY
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-XVFB_PID=
+# A display that does not exist: a number held by a lock file of this test,
+# as a server holds its own, so that no other test's X server (which skips a
+# number whose lock names a live process) takes it meanwhile.
+unused_display=
+for number in $(seq 500 599); do
+  lock=/tmp/.X$number-lock
+  [ -e "/tmp/.X11-unix/X$number" ] && continue
+  # noclobber: the lock is made only if nobody has it, in one step.
+  if (set -o noclobber; printf '%10d\n' $$ >"$lock") 2>/dev/null; then
+    unused_display=:$number
+    trap 'rm -f "$lock"; e2e_cleanup' EXIT
+    break
+  fi
+done
+[ -n "$unused_display" ] || e2e_fail "no display number free for the test"
 graphics_error='BGI Error: Graphics not initialized (use InitGraph)\r\n'
 for driver in "" x11; do
   SDL_VIDEODRIVER=$driver DISPLAY=$unused_display e2e_start_game

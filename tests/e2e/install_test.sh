@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# `cmake --install` into a fresh prefix: the game folder, the launcher, the
-# desktop entry with its icons, the software centre's entry, the manual page
-# and the licences where a Linux desktop looks for them. With every installed file read-only, a user without privileges,
-# in a home of their own and another current folder, starts the game through
-# the launcher: the window opens and Escape ends it with code 0 and the exit
-# lines. The install manifest then removes every file again.
+# `cmake --install` into a fresh prefix, in the layout the build was
+# configured with: the game folder (or Debian's folders for games), the
+# launcher, the desktop entry with its icons, the software centre's entry, the
+# manual page and, in the default layout, the licences, where a Linux desktop
+# looks for them, and nothing that belongs to a distribution's package. With
+# every installed file read-only, a user without privileges, in a home of
+# their own and another current folder, starts the game through the launcher:
+# the window opens and Escape ends it with code 0 and the exit lines. The
+# install manifest then removes every file again.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-command -v setpriv >/dev/null || e2e_fail "setpriv is missing (package util-linux)"
 
 # The build's own manifest (of an install of its user's) is put back as it was.
 manifest=$BUILD_DIR/install_manifest.txt
@@ -28,19 +30,51 @@ cp "$manifest" "$E2E_TMP/manifest"
 restore_manifest
 
 app_id=net.pulvaneta.pulvaneta
-for file in bin/pulvaneta share/applications/$app_id.desktop \
+games_layout=$(sed -n 's/^PULVANETA_GAMES_LAYOUT:BOOL=//p' "$BUILD_DIR/CMakeCache.txt")
+case "$games_layout" in
+  ON | TRUE | 1)
+    launcher=games/pulvaneta
+    game=lib/games/pulvaneta/pulvaneta
+    data=share/games/pulvaneta
+    docs=()
+    ;;
+  *)
+    launcher=bin/pulvaneta
+    game=lib/pulvaneta/pulvaneta
+    data=lib/pulvaneta
+    docs=(share/doc/pulvaneta/LICENSE share/doc/pulvaneta/HERSHEY-FONTS.txt)
+    ;;
+esac
+for file in "$launcher" "$game" share/applications/$app_id.desktop \
   share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
-  share/man/man6/pulvaneta.6 share/doc/pulvaneta/LICENSE share/doc/pulvaneta/HERSHEY-FONTS.txt; do
+  share/man/man6/pulvaneta.6 "${docs[@]}"; do
   [ -f "$prefix/$file" ] || e2e_fail "$file is not installed"
 done
 e2e_expect_icons "$prefix/share" "$app_id"
-[ -x "$prefix/bin/pulvaneta" ] || e2e_fail "the launcher is not executable"
-game_folder=$(dirname "$(find "$prefix" -path '*/pulvaneta/pulvaneta' -type f | head -1)")
-[ -d "$game_folder" ] || e2e_fail "no game folder"
-for file in pulvaneta tuk.wav zvuk.wav triplex.jhf small.jhf sans.jhf script.jhf; do
-  [ -f "$game_folder/$file" ] || e2e_fail "$file is not in the game folder"
+[ -x "$prefix/$launcher" ] || e2e_fail "the launcher is not executable"
+[ -x "$prefix/$game" ] || e2e_fail "the game is not executable"
+for file in tuk.wav zvuk.wav triplex.jhf small.jhf sans.jhf script.jhf; do
+  [ -e "$prefix/$data/$file" ] || [ -L "$prefix/$data/$file" ] || e2e_fail "$file is not in $data"
 done
-[ -x "$game_folder/pulvaneta" ] || e2e_fail "the game is not executable"
+# A distribution's package adds its own files, compresses and strips: an
+# install leaves that to it.
+extra=$(cd "$prefix" && find . \( -name '*.gz' -o -path '*/lintian/*' -o -name copyright \
+  -o -name 'changelog*' \) -print)
+[ -z "$extra" ] || e2e_fail "installed what belongs to a package: $extra"
+readelf -S "$prefix/$game" | grep -q '\.symtab' || e2e_fail "the install stripped the game"
+fonts_link=
+if [ "$data" != lib/pulvaneta ]; then
+  # The fonts are links into the fonts package's folder, relative: where they
+  # end inside the prefix, the prefix gets the system's folder there.
+  [ -d /usr/share/hershey-fonts ] || e2e_fail "/usr/share/hershey-fonts is missing (hershey-fonts-data)"
+  target=$(dirname "$(cd "$prefix/$data" && readlink -m "$(readlink small.jhf)")")
+  case "$target" in
+    "$prefix"/*) fonts_link=$target; mkdir -p "$(dirname "$target")"; ln -s /usr/share/hershey-fonts "$target" ;;
+  esac
+  for font in triplex small sans script; do
+    [ -f "$prefix/$data/$font.jhf" ] || e2e_fail "$font.jhf reaches no font"
+  done
+fi
 
 desktop=$prefix/share/applications/$app_id.desktop
 if command -v desktop-file-validate >/dev/null; then
@@ -61,11 +95,16 @@ chmod a+rx "$E2E_TMP"
 home=$E2E_TMP/home
 mkdir -m 777 "$home"
 as_user=()
-[ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+if (e2e_unprivileged) 2>/dev/null; then
+  e2e_unprivileged
+  as_user=("${E2E_AS_USER[@]}")
+else
+  e2e_note "root cannot become the user nobody here: the game runs as root"
+fi
 
 e2e_start_xvfb
 xdotool mousemove 5 1020
-HOME=$home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${as_user[@]}" "$prefix/bin/pulvaneta"
+HOME=$home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${as_user[@]}" "$prefix/$launcher"
 e2e_find_window
 e2e_keys Escape
 e2e_wait_game 10
@@ -75,12 +114,13 @@ e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "standard output"
 [ -z "$(ls -A "$home")" ] || e2e_fail "the game wrote into the home folder: $(ls -A "$home")"
 
 # The launcher hands the game its arguments.
-version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/bin/pulvaneta" --version </dev/null) ||
+version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/$launcher" --version </dev/null) ||
   e2e_fail "the launcher's --version failed"
 [ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
 
 # Uninstalling, as the README says: every file in the manifest removed.
 chmod -R u+w "$prefix"
+[ -z "$fonts_link" ] || rm "$fonts_link"
 xargs rm -f <"$E2E_TMP/manifest"
 left=$(find "$prefix" -type f -o -type l)
 [ -z "$left" ] || e2e_fail "left after uninstalling: $left"

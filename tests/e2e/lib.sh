@@ -15,6 +15,24 @@ e2e_fail() {
 
 e2e_note() { echo "$*" >&2; }
 
+# Ends the test as skipped (ctest's SKIP_RETURN_CODE), saying why.
+e2e_skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+# Sets E2E_AS_USER to what runs a command without root's right to read every
+# file: nothing for a user, setpriv to the user nobody for root. Where root
+# cannot become nobody (a user namespace that maps no such user), skips.
+e2e_unprivileged() {
+  command -v setpriv >/dev/null || e2e_fail "setpriv is missing (package util-linux)"
+  E2E_AS_USER=()
+  [ "$(id -u)" = 0 ] || return 0
+  E2E_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  "${E2E_AS_USER[@]}" true 2>/dev/null ||
+    e2e_skip "root cannot become the user nobody (65534) here"
+}
+
 # GAME_DIR BUILD_DIR
 e2e_init() {
   [ $# -ge 2 ] || e2e_fail "usage: $0 GAME_DIR BUILD_DIR"
@@ -228,6 +246,11 @@ e2e_frame_differences() {
 e2e_expect_frame() {
   local shot=$1 differences= _
   for _ in $(seq 30); do
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      e2e_wait_game 1
+      cat "$E2E_TMP/stderr" >&2
+      e2e_fail "the game ended with code $GAME_RC before showing the expected frame $2"
+    fi
     e2e_screenshot "$shot"
     differences=$(e2e_frame_differences "$@")
     [ "$differences" = 0 ] && return 0

@@ -14,6 +14,7 @@ export SDL_AUDIODRIVER=no-such-driver
 xdotool mousemove 5 1020
 
 e2e_expect speaker --no-audio type p wait 1000 escape
+e2e_expect shown --no-audio type p
 e2e_expect ended --no-audio eof
 e2e_expect junk_ended --no-audio type xz eof
 e2e_expect interrupted --no-audio break
@@ -39,6 +40,8 @@ exec 7>"$E2E_TMP/keys"
 wait_for_prompt "$E2E_TMP/stdout"
 printf p >&7
 e2e_find_window
+# Keys reach the window only once it is mapped and shows the game.
+e2e_expect_frame "$E2E_TMP/shot.ppm" shown 2
 e2e_keys Escape
 e2e_wait_game 10
 exec 7>&-
@@ -81,6 +84,7 @@ wait_for_prompt "$PTY_STATE/transcript"
 [ "$(pty_modes_now)" = raw ] || e2e_fail "the terminal is not raw at the prompt"
 pty_type p
 e2e_find_window
+e2e_expect_frame "$E2E_TMP/shot.ppm" shown 2
 [ "$(pty_modes_now)" = cooked ] || e2e_fail "the terminal is still raw while the window is open"
 e2e_keys Escape
 pty_wait 10

@@ -75,27 +75,28 @@ pty_transcript_ends_with() {
   e2e_ends_with "$PTY_STATE/transcript" "$1" "$2"
 }
 
-# The CPU time in nanoseconds that the game has used, from its CPU-time
-# clock: unlike a sum over /proc/PID/task, it keeps the time of threads that
-# have ended (SDL's audio thread ends whenever the output rests), so that a
-# share over a while cannot come out below zero.
+# The CPU time in nanoseconds that the game has used, read from its CPU-time
+# clock: unlike a sum over its threads now alive, it keeps the time of
+# threads that have ended (SDL's audio thread ends when the output rests).
 cpu_ns() {
-  python3 - "$GAME_PID" <<'EOF'
+  python3 -c '
 import ctypes, sys, time
 libc = ctypes.CDLL(None, use_errno=True)
 clock = ctypes.c_int()
 if libc.clock_getcpuclockid(int(sys.argv[1]), ctypes.byref(clock)) != 0:
     sys.exit("no CPU clock for the game")
 print(time.clock_gettime_ns(clock.value))
-EOF
+' "$GAME_PID" || e2e_fail "the game's CPU time cannot be read"
 }
 
 # The game's CPU share over SECONDS, in hundredths of a per cent of one core.
+# A clock that went back is a fault of the measurement, never a pass.
 cpu_share_over() {
   local seconds=$1 before after
   before=$(cpu_ns)
   sleep "$seconds"
   after=$(cpu_ns)
+  [ "$after" -ge "$before" ] || e2e_fail "the game's CPU time went back: $before ns, then $after ns"
   echo $(((after - before) / (seconds * 100000)))
 }
 

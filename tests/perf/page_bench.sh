@@ -3,8 +3,8 @@
 # tests/perf/page_bench.js on it in headless Chromium (about three minutes).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# The web preset's build: the page in build/web/.
-web_out=build/web
+# The web preset's build: the page in build/web/page/.
+web_out=build/web/page
 # The browser test's set-up: Chromium, Node.js and playwright-core.
 tests/web/setup.sh >&2
 scripts/web --build-only >&2

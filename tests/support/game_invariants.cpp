@@ -9,7 +9,9 @@
 #include "board/moves.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "shell/main_loop.h"
+#include "support/screen_points.h"
 
 namespace testing_host {
 
@@ -30,7 +32,7 @@ bool IsBoardCell(int x, int y) {
   int column = (x - kGridLeft) / CellSize, row = (y - kGridTop) / CellSize;
   bool in_grid = x >= kGridLeft && y >= kGridTop && (x - kGridLeft) % CellSize == 0 &&
                  (y - kGridTop) % CellSize == 0 && column < kGridColumns && row < BoardRows;
-  return in_grid || (x == ExtraCell.x && y == ExtraCell.y);
+  return in_grid || (x == screen_points::kExtraCell.x && y == screen_points::kExtraCell.y);
 }
 
 }  // namespace

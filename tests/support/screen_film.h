@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/video.h"
 #include "support/scripted_host.h"
 
 namespace screen_film {

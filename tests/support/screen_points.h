@@ -7,6 +7,9 @@
 
 namespace screen_points {
 
+// The extra cell's top-left corner: the one cell right of the grid, where
+// tile 88 stands at the start.
+inline constexpr ScreenPoint kExtraCell = {330, 410};
 // Tile 88 in the extra cell at the start, next to the hole.
 inline constexpr ScreenPoint kTile88 = {350, 430};
 inline constexpr ScreenPoint kAboutButton = {495, 370};

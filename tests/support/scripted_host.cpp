@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/video.h"
 #include "shell/startup.h"
 
 namespace testing_host {

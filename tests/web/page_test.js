@@ -2,17 +2,24 @@
 // desktop build's scripted host recorded for the same games; then the page as
 // an app: its cost at rest, phones and taps, offline and installed, a hidden
 // tab, and what it says when things go wrong.
-// Usage: node page_test.js PAGE_URL RECORDS_FOLDER PAGE_FOLDER
+// Usage: node page_test.js RECORDS_FOLDER PAGE_FOLDER STAGE_FOLDER
+// (STAGE_FOLDER: the page's files before they are named by their content)
 'use strict';
 
+const {execFileSync} = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
+const zlib = require('zlib');
 const os = require('os');
 const path = require('path');
 const {chromium} = require('playwright-core');
 const {serveFolder} = require('./serve');
 const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} = require('./browser_figures');
 
-const [pageUrl, records, pageFolder] = process.argv.slice(2);
+const [records, pageFolder, stageFolder] = process.argv.slice(2);
+// The page's address on a server of the test's own.
+let pageUrl;
+let pageServer;
 const kWidth = 640;
 const kHeight = 480;
 const kClickMs = 100;
@@ -211,6 +218,72 @@ function region(screen, r) {
 
 function cell(x, y) { return {x1: x, y1: y, x2: x + 39, y2: y + 39}; }
 
+// The pixels of a PNG as Chromium writes its screenshots: 8 bits a sample,
+// RGB or RGBA, not interlaced.
+function decodePng(png) {
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('not an 8-bit, plain PNG');
+      channels = {2: 3, 6: 4}[data[9]];
+    } else if (type === 'IDAT') {
+      chunks.push(data);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = (line[x] + predicted) & 0xFF;
+    }
+  }
+  return {width, height, channels, pixels};
+}
+
+// The colours of a picture that are none of the PC's 16.
+const kPalette = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
+  [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
+  [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+function foreignColours(picture) {
+  const known = new Set(kPalette.map((c) => (c[0] << 16) | (c[1] << 8) | c[2]));
+  const foreign = new Set();
+  const {pixels, channels} = picture;
+  for (let i = 0; i < pixels.length; i += channels) {
+    const rgb = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+    if (!known.has(rgb)) foreign.add(rgb.toString(16).padStart(6, '0'));
+  }
+  return [...foreign];
+}
+
 // A click as a hand makes it, the button held for a moment, as the recorded
 // games hold it.
 async function clickAt(page, point) {
@@ -306,7 +379,7 @@ async function expectIdle(page, what) {
 async function clickDelayMs(page) {
   const {released, tone} = await page.evaluate(() => ({
     released: window.pulvaneta.releasedAtMs,
-    tone: window.pulvaneta.toneStarts[window.pulvaneta.toneStarts.length - 1],
+    tone: window.pulvaneta.lastTone,
   }));
   if (released === null || !tone) throw new Error('no release or no tone');
   if (tone.state !== 'running') throw new Error(`the audio was ${tone.state} when the tone started`);
@@ -322,8 +395,23 @@ async function layout(page) {
     return {scrollWidth: root.scrollWidth, width: root.clientWidth, height: window.innerHeight,
             ratio: window.devicePixelRatio, screen: {x: box.x, y: box.y, width: box.width,
                                                       height: box.height},
-            panelRight: panel.right};
+            panelRight: panel.right,
+            panelFontPx: parseFloat(getComputedStyle(document.getElementById('console')).fontSize),
+            buttons: [...document.querySelectorAll('#bar button')]
+                .filter((b) => getComputedStyle(b).display !== 'none' &&
+                               getComputedStyle(b).visibility !== 'hidden')
+                .map((b) => ({id: b.id, width: b.getBoundingClientRect().width,
+                              height: b.getBoundingClientRect().height}))};
   });
+}
+
+// Buttons a finger can hit: 44 x 44 CSS pixels at least.
+function expectFingerSized(l, what) {
+  for (const b of l.buttons) {
+    if (b.width < 44 || b.height < 44) {
+      throw new Error(`${what}: the button ${b.id} is ${b.width} x ${b.height} px`);
+    }
+  }
 }
 
 function expectFits(l, what) {
@@ -373,14 +461,57 @@ test('the start screen equals the desktop build\'s, and the screen has the keys'
   }
 });
 
+// Where 80 columns fit, each of the panel's lines takes one line of the page.
+async function expectUnwrapped(q, what) {
+  const shown = await q.evaluate(() => {
+    const panel = document.getElementById('console');
+    const style = getComputedStyle(panel);
+    const lines = panel.textContent.split('\n');
+    while (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+    return {lines: lines.length, fontPx: parseFloat(style.fontSize),
+            height: panel.getBoundingClientRect().height / parseFloat(style.lineHeight)};
+  });
+  if (Math.round(shown.height) !== shown.lines || shown.fontPx < 16) {
+    throw new Error(`${what}: ${shown.lines} lines take ${shown.height.toFixed(1)} lines at ${shown.fontPx} px`);
+  }
+}
+
 test('the text panel shows the start-up messages', async () => {
   const {before} = splitAtExit(gameRecord('start').console);
   await expectPanel(page, terminalLines(before), 'the start-up messages');
+  await expectUnwrapped(page, 'the start-up messages');
 });
 
-test('the page\'s mouse cursor is the window\'s, pixel for pixel', async () => {
+// The arrow, row by row: '0' its black outline, 'f' its white body, '.'
+// transparent; the tip at the top left is the hotspot.
+const kArrow = [
+  '0..........',
+  '00.........',
+  '0f0........',
+  '0ff0.......',
+  '0fff0......',
+  '0ffff0.....',
+  '0fffff0....',
+  '0ffffff0...',
+  '0fffffff0..',
+  '0ffffffff0.',
+  '0fffff00000',
+  '0ff0ff0....',
+  '0f0.0ff0...',
+  '00..0ff0...',
+  '0....0ff0..',
+  '.....0ff0..',
+  '......0ff0.',
+  '......0ff0.',
+  '.......00..',
+];
+
+test('the page\'s mouse cursor is the arrow, pixel for pixel, as the window draws it', async () => {
+  if (JSON.stringify(windowRecord.cursor) !== JSON.stringify(kArrow)) {
+    throw new Error('the window draws ' + JSON.stringify(windowRecord.cursor));
+  }
   await moveTo(page, kCursorSpot);
-  const expected = windowRecord.cursor;
+  const expected = kArrow;
   let shown = [];
   try {
     await until('the cursor', async () => {
@@ -420,41 +551,57 @@ test('the page\'s mouse cursor is the window\'s, pixel for pixel', async () => {
   }
 });
 
-test('Ctrl+Left, Alt+Down and F12 give the PC the window\'s codes', async () => {
-  // The page's keyboard handler asks WebKeyCodes with the event's code, key
-  // and modifiers; the test asks it with those of the keys it presses.
-  await page.evaluate(() => {
-    window.seenKeys = [];
-    window.addEventListener('keydown', (e) => window.seenKeys.push(
-        {code: e.code, key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey}), true);
-  });
+// Keys as the keyboard handler sees them: the PC's codes it gives (the
+// window's where the window has a record), and whether the page keeps the
+// key from the browser. The browser keeps reloading, fullscreen, its
+// developer tools, Control with a letter, and Tab for moving the focus.
+const kKeys = [
+  {code: 'KeyX', key: 'x', char: 0x78, scan: 45, kept: true},
+  {code: 'ArrowLeft', key: 'ArrowLeft', ctrl: true, window: 'Control+ArrowLeft', kept: true},
+  {code: 'ArrowDown', key: 'ArrowDown', alt: true, window: 'Alt+ArrowDown', kept: true},
+  {code: 'F12', key: 'F12', window: 'F12', kept: false},
+  {code: 'F5', key: 'F5', char: 0, scan: 63, kept: false},
+  {code: 'F11', key: 'F11', char: 0, scan: 133, kept: false},
+  {code: 'KeyR', key: 'r', ctrl: true, char: 18, scan: 19, kept: false},
+  {code: 'Tab', key: 'Tab', char: 9, scan: 15, kept: false},
+];
+
+test('keys give the PC the window\'s codes, and the browser keeps its own', async () => {
+  const windowCodes = new Map(windowRecord.keys.map((k) => [k.name, k]));
   const wrong = [];
-  for (const key of windowRecord.keys) {
-    await page.evaluate(() => { window.seenKeys = []; });
-    await page.keyboard.press(key.name);
-    const codes = await page.evaluate(() => {
-      // The module's strings: UTF-8 in its memory, freed after the call.
+  for (const k of kKeys) {
+    const want = k.window ? windowCodes.get(k.window) : k;
+    // The event as the browser would send it: the handler's answer to it
+    // (WebKeyCodes, with the strings in the module's memory) and whether it
+    // took the browser's default away.
+    const seen = await page.evaluate((key) => {
       const text = (value) => {
         const size = value.length * 4 + 1;
         const at = Module._malloc(size);
         Module.stringToUTF8(value, at, size);
         return at;
       };
-      return window.seenKeys.map((k) => {
-        const code = text(k.code);
-        const key = text(k.key);
-        const answer = Module._WebKeyCodes(code, key, k.shift, k.ctrl, k.alt);
-        Module._free(code);
-        Module._free(key);
-        return answer;
-      }).pop();
-    });
-    const produced = codes !== undefined && (codes & (1 << 16)) !== 0;
-    const charCode = (codes >> 8) & 0xFF;
-    const scan = codes & 0xFF;
-    if (!produced || charCode !== key.char || scan !== key.scan) {
-      wrong.push(`${key.name}: ${produced ? charCode + ',' + scan : 'nothing'}, ` +
-                 `not ${key.char},${key.scan}`);
+      const code = text(key.code);
+      const name = text(key.key);
+      const answer = Module._WebKeyCodes(code, name, 0, key.ctrl ? 1 : 0, key.alt ? 1 : 0);
+      Module._free(code);
+      Module._free(name);
+      const event = new KeyboardEvent('keydown', {code: key.code, key: key.key, ctrlKey: !!key.ctrl,
+                                                  altKey: !!key.alt, bubbles: true, cancelable: true});
+      window.dispatchEvent(event);
+      return {answer, prevented: event.defaultPrevented};
+    }, k);
+    const produced = (seen.answer & (1 << 16)) !== 0;
+    const charCode = (seen.answer >> 8) & 0xFF;
+    const scan = seen.answer & 0xFF;
+    const kept = (seen.answer & (1 << 18)) !== 0;
+    const name = (k.ctrl ? 'Control+' : '') + (k.alt ? 'Alt+' : '') + k.code;
+    if (!produced || charCode !== want.char || scan !== want.scan) {
+      wrong.push(`${name}: ${produced ? charCode + ',' + scan : 'nothing'}, not ${want.char},${want.scan}`);
+    }
+    if (kept !== k.kept || seen.prevented !== k.kept) {
+      wrong.push(`${name}: ${kept ? 'kept' : 'left'} (default ${seen.prevented ? 'prevented' : 'left'}), ` +
+                 `not ${k.kept ? 'kept' : 'left to the browser'}`);
     }
   }
   if (wrong.length > 0) throw new Error(wrong.join('; '));
@@ -503,6 +650,7 @@ test('Escape quits with the two exit lines', async () => {
   const code = await exitCode(page);
   if (code !== record.exit) throw new Error(`exit code ${code}, not ${record.exit}`);
   await expectPanel(page, terminalLines(splitAtExit(record.console).exit), 'the exit lines');
+  await expectUnwrapped(page, 'the exit lines');
   if (await page.locator('#screen').isVisible()) throw new Error('the screen is still shown');
   await page.close();
 });
@@ -595,6 +743,8 @@ const kPhones = [
   {name: '390 px wide', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
   {name: '844 px wide', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
 ];
+// The text panel's smallest font, in CSS pixels.
+const kSmallestFontPx = 12;
 
 function phone(p) {
   return {viewport: p.viewport, deviceScaleFactor: p.deviceScaleFactor, isMobile: true, hasTouch: true};
@@ -611,6 +761,10 @@ test('on phones the page fits: no sideways scroll, the screen inside the window'
     const l = await layout(q);
     expectFits(l, p.name);
     expectScreenInside(l, p.name);
+    expectFingerSized(l, p.name);
+    if (l.panelFontPx < kSmallestFontPx) {
+      throw new Error(`${p.name}: the text panel's font is ${l.panelFontPx} px`);
+    }
     // Upright, the board takes the width.
     if (p.viewport.width < p.viewport.height && l.screen.width < 0.9 * p.viewport.width) {
       throw new Error(`${p.name}: the screen is only ${l.screen.width} px wide`);
@@ -654,16 +808,163 @@ test('taps 100 to 900 ms apart act at the first try on tiles, buttons and OK', a
 test('the fullscreen button gives the screen the whole display', async () => {
   const q = await openPage(browser, {context: phone(kPhones[2])});
   await expectScreen(q, start, 'the start screen');
+  const before = await layout(q);
   await q.locator('#fullscreen').click();
   await until('fullscreen', () => q.evaluate(() => !!document.fullscreenElement));
   // The page lays itself out at the fullscreenchange event, which comes
   // after the element is already full.
   await until('the text panel to give way in fullscreen',
               async () => !(await q.locator('#console').isVisible()));
-  expectScreenInside(await layout(q), 'in fullscreen');
+  // The screen takes the room the panel left, as large as the display allows.
+  const grown = await until('the screen to grow into the panel\'s room', async () => {
+    const l = await layout(q);
+    return l.screen.height > before.screen.height + 1 && l;
+  }).catch(() => null);
+  if (!grown) {
+    throw new Error(`the screen stays ${(await layout(q)).screen.height} px high in fullscreen, ` +
+                    `as with the panel`);
+  }
+  expectScreenInside(grown, 'in fullscreen');
   await q.locator('#fullscreen').click();
   await until('the window again', () => q.evaluate(() => !document.fullscreenElement));
   await q.close();
+});
+
+// Below one CSS pixel per screen pixel the screen still shows whole,
+// nearest-neighbour: each pixel one of the PC's 16 colours.
+const kNarrowWidths = [320, 400, 500, 655];
+
+test('in windows 320 to 655 px wide the whole screen shows, in the PC\'s 16 colours', async () => {
+  for (const width of kNarrowWidths) {
+    const q = await openPage(browser, {context: {viewport: {width, height: 700}}});
+    await expectScreen(q, start, 'the start screen');
+    const l = await layout(q);
+    expectFits(l, `${width} px wide`);
+    expectScreenInside(l, `${width} px wide`);
+    if (l.screen.width < width - 2 * 8 - 1) {
+      throw new Error(`${width} px wide: the screen is only ${l.screen.width} px wide`);
+    }
+    const shot = decodePng(await q.screenshot({clip: l.screen}));
+    // The edges may lie across device pixels; what lies inside may not blend.
+    const inner = {...shot, pixels: Buffer.concat(Array.from({length: shot.height - 4}, (_, y) =>
+      shot.pixels.subarray((y + 2) * shot.width * shot.channels + 2 * shot.channels,
+                           (y + 3) * shot.width * shot.channels - 2 * shot.channels)))};
+    const foreign = foreignColours(inner);
+    if (foreign.length > 0) {
+      throw new Error(`${width} px wide: ${foreign.length} colours not the PC's, e.g. ${foreign.slice(0, 3)}`);
+    }
+    await q.close();
+  }
+});
+
+// The same window at two device pixel ratios, as a fresh page fits it.
+const kRatioWindow = {width: 1600, height: 1500};
+
+async function screenWidthAtRatio(ratio) {
+  const q = await openPage(browser, {context: {viewport: kRatioWindow, deviceScaleFactor: ratio}});
+  await expectScreen(q, start, 'the start screen');
+  const {width} = (await layout(q)).screen;
+  await q.close();
+  return width;
+}
+
+test('a new device pixel ratio without a resize refits the screen', async () => {
+  const atOne = await screenWidthAtRatio(1);
+  const atThree = await screenWidthAtRatio(3);
+  if (atOne === atThree) throw new Error(`the window fits ${atOne} px at both ratios: no case`);
+  // The media queries the page asks, so that the test can send them the
+  // change that a display of another density sends, which Chromium's
+  // emulation of the ratio does not.
+  const keepQueries = () => {
+    const matchMediaOf = window.matchMedia;
+    window.mediaQueries = [];
+    window.matchMedia = function (query) {
+      const list = matchMediaOf.call(window, query);
+      window.mediaQueries.push(list);
+      return list;
+    };
+  };
+  const q = await openPage(browser, {context: {viewport: kRatioWindow, deviceScaleFactor: 1},
+                                     init: keepQueries});
+  await expectScreen(q, start, 'the start screen');
+  // The window moved to a display of three device pixels per CSS pixel.
+  const cdp = await q.context().newCDPSession(q);
+  await cdp.send('Emulation.setDeviceMetricsOverride',
+                 {...kRatioWindow, deviceScaleFactor: 3, mobile: false});
+  await q.evaluate(() => {
+    for (const list of window.mediaQueries) {
+      if (!list.matches) list.dispatchEvent(new Event('change'));
+    }
+  });
+  await until(`the screen ${atThree} px wide`, async () => (await layout(q)).screen.width === atThree)
+      .catch(async () => {
+        throw new Error(`the screen stays ${(await layout(q)).screen.width} px wide, not ${atThree}`);
+      });
+  await q.close();
+});
+
+async function focusedId(q) {
+  return q.evaluate(() => document.activeElement && document.activeElement.id);
+}
+
+// Whether the focused element shows a ring.
+async function focusRing(q) {
+  return q.evaluate(() => {
+    const style = getComputedStyle(document.activeElement);
+    return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+  });
+}
+
+test('Tab moves between the screen and the buttons, Enter and Space press them, a ring on each', async () => {
+  const q = await openPage(browser);
+  await expectScreen(q, start, 'the start screen');
+  if ((await focusedId(q)) !== 'screen') throw new Error(`the focus is on ${await focusedId(q)}`);
+  const steps = [['Shift+Tab', 'fullscreen'], ['Tab', 'screen'], ['Shift+Tab', 'fullscreen']];
+  for (const [key, id] of steps) {
+    await q.keyboard.press(key);
+    if ((await focusedId(q)) !== id) throw new Error(`${key} put the focus on ${await focusedId(q)}, not ${id}`);
+    if (!(await focusRing(q))) throw new Error(`no focus ring on ${id}`);
+  }
+  await q.keyboard.press('Enter');
+  await until('fullscreen by Enter', () => q.evaluate(() => !!document.fullscreenElement), 3000)
+      .catch(() => { throw new Error('Enter on the fullscreen button did nothing'); });
+  await q.keyboard.press(' ');
+  await until('the window again by Space', () => q.evaluate(() => !document.fullscreenElement), 3000)
+      .catch(() => { throw new Error('Space on the fullscreen button did nothing'); });
+  // Back on the screen the game's keys are the game's.
+  await q.keyboard.press('Tab');
+  if ((await focusedId(q)) !== 'screen') throw new Error(`Tab put the focus on ${await focusedId(q)}`);
+  await q.keyboard.press('Escape');
+  if ((await exitCode(q)) !== 0) throw new Error('Escape on the screen did not quit');
+  await q.close();
+});
+
+// What moved on the page by itself, not right after an input.
+async function layoutShifts(q) {
+  return q.evaluate(() => new Promise((resolve) => {
+    new PerformanceObserver((list) => {
+      resolve(list.getEntries().filter((e) => !e.hadRecentInput).map((e) => e.value));
+    }).observe({type: 'layout-shift', buffered: true});
+    // An observer that has nothing buffered says nothing.
+    setTimeout(() => resolve([]), 500);
+  }));
+}
+
+test('nothing shifts as the page loads, the panel fills and the screen and buttons appear', async () => {
+  for (const [what, options, answer] of [['the start', {}, null],
+                                         ['the prompt', {audio: false}, 'p'],
+                                         ['a phone', {context: phone(kPhones[1])}, null]]) {
+    const q = await openPage(browser, options);
+    if (answer) {
+      await expectPanel(q, kPrompt, 'the prompt');
+      await q.keyboard.press(answer);
+    }
+    await until('the screen', () => q.evaluate(() => window.pulvaneta.blits > 0));
+    await sleep(300);
+    const shifts = await layoutShifts(q);
+    if (shifts.length > 0) throw new Error(`${what}: layout shifts ${shifts.map((v) => v.toFixed(4))}`);
+    await q.close();
+  }
 });
 
 // --- A good citizen ---
@@ -702,6 +1003,55 @@ test('a hidden tab does nothing and goes on when shown', async () => {
   await q.close();
 });
 
+// Every oscillator's start and stop, each with the audio clock at the call.
+function recordOscillators() {
+  window.oscillatorCalls = [];
+  const startOf = OscillatorNode.prototype.start;
+  const stopOf = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (when) {
+    this.calls = {start: when, startedAt: this.context.currentTime, stops: []};
+    window.oscillatorCalls.push(this.calls);
+    return startOf.apply(this, arguments);
+  };
+  OscillatorNode.prototype.stop = function (when) {
+    if (this.calls) this.calls.stops.push({when, at: this.context.currentTime});
+    return stopOf.apply(this, arguments);
+  };
+}
+
+test('a click whose tab is hidden during its 10 ms stops at once when shown', async () => {
+  const q = await openPage(browser, {init: recordOscillators});
+  await expectScreen(q, start, 'the start screen');
+  // A rested output: its clock stood still while the page's went on.
+  await untilAudioRests(q);
+  await sleep(2000);
+  // Hidden right behind the click's start, within its 10 ms.
+  await q.evaluate(() => {
+    const startOf = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function () {
+      setTimeout(() => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, 0);
+      OscillatorNode.prototype.start = startOf;
+      return startOf.apply(this, arguments);
+    };
+  });
+  await clickAt(q, kTile88);
+  await until('the hidden tab', () => q.evaluate(() => document.hidden));
+  await sleep(300);
+  await setHidden(q, false);
+  await expectScreen(q, moved, 'the move');
+  const calls = await q.evaluate(() => window.oscillatorCalls);
+  if (calls.length !== 1) throw new Error(`${calls.length} tones for one click`);
+  const last = calls[0].stops[calls[0].stops.length - 1];
+  if (!last) throw new Error('the tone was never stopped');
+  // A stop placed on the clock a lead ahead at most.
+  const ahead = last.when - last.at;
+  if (ahead > 0.05) throw new Error(`the tone stops ${ahead.toFixed(2)} s ahead of the audio clock`);
+  await q.close();
+});
+
 // --- Bad conditions ---
 
 async function expectMessage(q, pattern, what) {
@@ -718,7 +1068,7 @@ test('without its module, or with a damaged one, the page says so', async () => 
   ];
   for (const b of bodies) {
     const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
-    await q.route('**/pulvaneta.wasm', (route) =>
+    await q.route(/\/pulvaneta\.[0-9a-f]*\.wasm$/, (route) =>
       route.fulfill({status: b.status, contentType: b.contentType, body: b.body}));
     await q.goto(pageUrl);
     await expectMessage(q, /^Hru sa nepodarilo spustit/, `the message for a ${b.what} module`);
@@ -761,18 +1111,34 @@ test('a move\'s click starts within 20 ms of the release, from a suspended audio
   // Whether or not the browser let it start without a gesture, it rests.
   await untilAudioRests(p);
   await clickAt(p, kTile88);
-  await until('the click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 1));
+  await until('the click', () => p.evaluate(() => window.pulvaneta.tones === 1));
   const first = await clickDelayMs(p);
   // Once more after the output has rested.
   await untilAudioRests(p);
   await clickAt(p, kTile88Moved);
-  await until('the second click', () => p.evaluate(() => window.pulvaneta.toneStarts.length === 2));
+  await until('the second click', () => p.evaluate(() => window.pulvaneta.tones === 2));
   const second = await clickDelayMs(p);
   console.log(`  click after the release: ${first.toFixed(1)} ms (first gesture), ` +
               `${second.toFixed(1)} ms (after a rest)`);
   for (const delay of [first, second]) {
     if (delay > kClickDelayLimitMs || delay < 0) throw new Error(`the click came ${delay.toFixed(1)} ms after`);
   }
+});
+
+// A tile that cannot move: far from the empty cell.
+const kStuckTile = {x: 30, y: 30};
+
+test('after a click that made no sound the audio output rests again', async () => {
+  const p = idlePage;
+  await untilAudioRests(p);
+  const tones = await p.evaluate(() => window.pulvaneta.tones);
+  await clickAt(p, kStuckTile);
+  // The press woke the output, for a click that might have come.
+  await until('the audio to wake', () => p.evaluate(() => window.pulvaneta.audioState() === 'running'))
+      .catch(() => { throw new Error('the press did not wake the audio output'); });
+  await until('the audio to rest again', () => p.evaluate(() => window.pulvaneta.audioState() !== 'running'),
+              10000).catch(() => { throw new Error('the audio output runs on'); });
+  if ((await p.evaluate(() => window.pulvaneta.tones)) !== tones) throw new Error('the stuck tile clicked');
 });
 
 test('at rest in the main loop, the page costs next to nothing', async () => {
@@ -819,16 +1185,15 @@ test('installed: the manifest, the icons and the service worker leave no install
   if (installabilityErrors.length > 0) {
     throw new Error(installabilityErrors.map((e) => e.errorId).join(', '));
   }
-  const kept = await q.evaluate(async () => {
+  const worker = workerOf(pageFolder);
+  const kept = await q.evaluate(async (module) => {
     const names = await caches.keys();
     const cache = await caches.open(names[0]);
-    const wasm = await cache.match('pulvaneta.wasm');
+    const wasm = await cache.match(module);
     return {names, wasmType: wasm && wasm.headers.get('content-type')};
-  });
-  const worker = fs.readFileSync(path.join(pageFolder, 'sw.js'), 'utf8');
-  const name = /const kCache = '(pulvaneta-[0-9a-f]{16})'/.exec(worker);
-  if (!name || kept.names.length !== 1 || kept.names[0] !== name[1]) {
-    throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${name && name[1]}`);
+  }, worker.precached.find((f) => f.endsWith('.wasm')));
+  if (kept.names.length !== 1 || kept.names[0] !== worker.cache) {
+    throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${worker.cache}`);
   }
   if (kept.wasmType !== 'application/wasm') throw new Error(`the module kept as ${kept.wasmType}`);
 });
@@ -855,6 +1220,154 @@ test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => 
   await clickAt(hiddenPage, kTile88Moved);
   await until('the move back after the tab came back', async () =>
     region(await readScreen(hiddenPage), kExtraCell) === region(start, kExtraCell));
+});
+
+// --- One download, and updates ---
+
+// What a page folder's worker keeps: its cache's name, the files it keeps at
+// its install, and every file of its folder.
+function workerOf(folder) {
+  const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+  const list = (name) => JSON.parse(new RegExp(`const ${name} = (\\[[^\\]]*\\])`).exec(worker)[1]
+                                        .replace(/'/g, '"'));
+  return {cache: /const kCache = '(pulvaneta-[0-9a-f]{16})'/.exec(worker)[1],
+          precached: list('kPrecached'), folder: list('kFolder')};
+}
+
+const kStampScript = path.join(__dirname, '..', '..', 'hosts', 'web', 'stamp_page.cmake');
+const kWorkerTemplate = path.join(__dirname, '..', '..', 'hosts', 'web', 'sw.js');
+
+// A page folder made as the build makes it, from a copy of the staged files
+// that change(stage) may alter first.
+function stampedPage(change) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-page-'));
+  const stage = path.join(work, 'stage');
+  const out = path.join(work, 'page');
+  fs.cpSync(stageFolder, stage, {recursive: true});
+  change(stage);
+  execFileSync('cmake', [`-DSTAGE=${stage}`, `-DOUT=${out}`, `-DTEMPLATE=${kWorkerTemplate}`,
+                         '-DCOMPRESS=OFF', '-P', kStampScript], {stdio: 'pipe'});
+  return {folder: out, remove: () => fs.rmSync(work, {recursive: true, force: true})};
+}
+
+test('one byte changed in any file of the page gives the worker a new cache', async () => {
+  const same = stampedPage(() => {});
+  const names = new Map([['nothing', workerOf(same.folder).cache]]);
+  same.remove();
+  if (names.get('nothing') !== workerOf(pageFolder).cache) {
+    throw new Error('the same files give another cache name than the build\'s');
+  }
+  for (const file of fs.readdirSync(stageFolder)) {
+    const changed = stampedPage((stage) => {
+      const bytes = fs.readFileSync(path.join(stage, file));
+      bytes[bytes.length - 1] ^= 1;
+      fs.writeFileSync(path.join(stage, file), bytes);
+    });
+    names.set(file, workerOf(changed.folder).cache);
+    changed.remove();
+  }
+  const seen = new Map();
+  for (const [file, name] of names) {
+    if (seen.has(name)) throw new Error(`${file} and ${seen.get(name)} changed give the same cache`);
+    seen.set(name, file);
+  }
+});
+
+// Waits until the page's worker controls it and has nothing left to do.
+async function untilControlled(q) {
+  await until('the service worker', () => q.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !!navigator.serviceWorker.controller && !!registration && !registration.installing;
+  }), 15000);
+}
+
+test('a first visit fetches each file once, and a repeat visit nothing', async () => {
+  const server = await serveFolder(pageFolder);
+  const context = await browser.newContext(kDesktop);
+  try {
+    const q = await context.newPage();
+    watch(q, problems);
+    await q.goto(server.url);
+    await expectScreen(q, start, 'the start screen');
+    await untilControlled(q);
+    await sleep(kSettleMs);
+    const first = server.requests.slice();
+    const twice = first.filter((name, i) => first.indexOf(name) !== i);
+    if (twice.length > 0) throw new Error(`fetched again: ${twice.join(', ')} (all: ${first.join(', ')})`);
+    const kept = workerOf(pageFolder).precached.map((f) => (f === './' ? '/' : '/' + f));
+    const missing = kept.filter((name) => !first.includes(name));
+    if (missing.length > 0) throw new Error(`${missing.join(', ')} not fetched`);
+    console.log(`  first visit: ${first.join(', ')}`);
+    const r = await context.newPage();
+    watch(r, problems);
+    await r.goto(server.url);
+    await expectScreen(r, start, 'the start screen again');
+    await sleep(kSettleMs);
+    const again = server.requests.slice(first.length);
+    if (again.length > 0) throw new Error(`the repeat visit fetched ${again.join(', ')}`);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
+function sha256(bytes) { return crypto.createHash('sha256').update(bytes).digest('hex'); }
+
+test('an installed page updated to a newer build holds only the newer build\'s files', async () => {
+  // The newer build: its page script one line longer, so that every file
+  // that names the script changes too.
+  const newer = stampedPage((stage) => fs.appendFileSync(path.join(stage, 'pulvaneta.js'), '\n'));
+  const server = await serveFolder(pageFolder);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-update-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
+  try {
+    const q = context.pages()[0] || await context.newPage();
+    watch(q, problems);
+    await q.goto(server.url);
+    await expectScreen(q, start, 'the start screen');
+    await untilControlled(q);
+    server.serve(newer.folder);
+    await q.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await until('the newer worker', () => q.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration()).waiting), 15000);
+    // The player quits and starts again: the newer build takes over.
+    await q.keyboard.press('Escape');
+    await Promise.all([q.waitForNavigation(), q.locator('#again').click()]);
+    await expectScreen(q, start, 'the newer build\'s start screen');
+    const want = workerOf(newer.folder);
+    const held = await q.evaluate(async () => {
+      const names = await caches.keys();
+      const files = {};
+      for (const name of names) {
+        const cache = await caches.open(name);
+        for (const request of await cache.keys()) {
+          const body = await (await cache.match(request)).arrayBuffer();
+          const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', body));
+          files[new URL(request.url).pathname] =
+              [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+        }
+      }
+      return {names, files};
+    });
+    if (held.names.length !== 1 || held.names[0] !== want.cache) {
+      throw new Error(`caches ${JSON.stringify(held.names)}, not ${want.cache}`);
+    }
+    const wrong = [];
+    for (const [pathname, digest] of Object.entries(held.files)) {
+      const name = pathname.slice(1) || 'index.html';
+      const file = path.join(newer.folder, name);
+      if (!fs.existsSync(file) || sha256(fs.readFileSync(file)) !== digest) wrong.push(name);
+    }
+    if (wrong.length > 0) throw new Error(`not the newer build's: ${wrong.join(', ')}`);
+    const missing = want.precached.filter((f) => !((f === './' ? '/' : '/' + f) in held.files));
+    if (missing.length > 0) throw new Error(`not kept: ${missing.join(', ')}`);
+  } finally {
+    await context.close();
+    await server.stop();
+    fs.rmSync(profile, {recursive: true, force: true});
+    newer.remove();
+  }
 });
 
 test('no console error, no request outside 127.0.0.1', async () => {
@@ -887,6 +1400,8 @@ async function setUpInstalled(profile) {
   let failed = 0;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-profile-'));
   try {
+    pageServer = await serveFolder(pageFolder);
+    pageUrl = pageServer.url;
     browser = await chromium.launch({executablePath: chromiumPath(), args: kChromiumArgs});
     browserSession = await browser.newBrowserCDPSession();
     await setUpInstalled(profile);
@@ -912,6 +1427,7 @@ async function setUpInstalled(profile) {
   await browser.close();
   await installed.close();
   await appServer.stop();
+  await pageServer.stop();
   fs.rmSync(profile, {recursive: true, force: true});
   console.log(`${passed} passed, ${failed} failed (${((Date.now() - began) / 1000).toFixed(0)} s)`);
   process.exit(failed === 0 ? 0 : 1);
