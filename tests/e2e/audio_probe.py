@@ -203,10 +203,13 @@ def main(arguments):
     wakes = []
     for i in range(CLICKS):
         releases.append(window.click(TILE_88_CELLS[i % 2]))
+        if i == 0:
+            wait_until("no audio thread after the first click: the output did not wake",
+                       lambda: audio_threads(pid) > 0, 2)
         time.sleep(0.3)
         wakes.append(audio_thread_wakes(pid))
         if wakes[-1] is None:
-            fail(f"no audio thread {0.3:g} s after click {i + 1}: the output is not awake")
+            fail(f"no audio thread after click {i + 1}: the output rested between clicks")
     # The disk driver's thread sleeps one buffer's time between buffers: how
     # often it wakes tells how long its buffer is.
     if wakes[0][0] != wakes[-1][0]:

@@ -152,8 +152,14 @@ def check_fullscreen(window):
         time.sleep(1.5)
         display.key_event("Return", False)
         display.key_event(alt, False)
+        # The first request, however busy the machine; then time for more.
+        requests = []
+        deadline = time.monotonic() + 5
+        while not requests and time.monotonic() < deadline:
+            time.sleep(0.05)
+            requests = display.fullscreen_requests(window.id)
         time.sleep(0.5)
-        requests = display.fullscreen_requests(window.id)
+        requests += display.fullscreen_requests(window.id)
         if requests != [wanted_state]:
             fail(f"{alt} with Enter held: fullscreen requests {requests}, "
                  f"not one to turn it {'on' if wanted_state else 'off'}")
