@@ -268,8 +268,9 @@ def main(arguments):
         fail(f"the shortest click lasts {min(lengths):.1f} ms, not 10")
     if min(delays) < 0:
         fail("a click came before its release")
-    # Each delay is an upper bound (its read's buffer taken in at its end), and
-    # a busy machine only adds to it: the earliest tells what the game does.
+    # Each delay is an upper bound (a whole buffer added, as if the click's
+    # first sample came at its end), and a busy machine only adds to it: the
+    # earliest tells what the game does.
     if min(delays) > CLICK_DELAY_LIMIT_MS:
         fail(f"every click came more than {CLICK_DELAY_LIMIT_MS:g} ms after its release "
              f"(the earliest {min(delays):.1f} ms)")
