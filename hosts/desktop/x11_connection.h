@@ -33,6 +33,7 @@ struct X11Rect {
 struct X11Pixels {
   void* pixels = nullptr;
   int width = 0, height = 0, pitch = 0;
+  int bytes_per_pixel = 4;
 };
 
 // What X11TakeMotions found: the pointer motions over the window at the front
