@@ -99,7 +99,12 @@ bool AudioOutput::Awake() {
 void AudioOutput::SpeakerTone(uint16_t hz, uint64_t time_us) {
   // A rested output is silent: stopping a tone there needs no waking.
   if (hz == 0 && device_ == 0) return;
+  bool resting = device_ == 0;
   if (!Awake()) return;
+  // Opening the output took its time before the program's delay for the
+  // tone began: the tone starts once the output is open, so that it lasts
+  // that delay rather than the opening too.
+  if (resting) time_us = clock_.NowUs();
   sdl::LockAudioDevice(device_);
   mixer_.QueueTone(hz, time_us);
   sdl::UnlockAudioDevice(device_);

@@ -138,6 +138,10 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
+      // A window shown at once: its frame is known now.
+      window_.FitFrame();
+      window_.RepaintAll();
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       window_.RepaintAll();
@@ -197,6 +201,7 @@ void EventIntake::TakeSdlEvent(const SDL_Event& event) {
       TakeWindowEvent(event.window);
       break;
     case SDL_QUIT:
+      window_.EndIfDisplayLost();
       QueueSimple(HostEventKind::CloseRequested);
       break;
     default:

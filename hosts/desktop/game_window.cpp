@@ -3,12 +3,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/video.h"
 #include "sdl_library.h"
 #include "terminal.h"
+#include "wayland_connection.h"
 #include "window_icon.h"
 
 namespace hosts::desktop {
@@ -54,6 +56,28 @@ bool DriverNamedByUser(const char* driver) {
   return false;
 }
 
+// What a window needs around it on the screen: its frame, and on a
+// compositor, which tells a client neither its frame nor the panels (Wayland,
+// and the window manager of Weston's Xwayland), room for both.
+struct FrameAllowance {
+  int width = 0, height = 0;
+};
+constexpr FrameAllowance kCompositorAllowance = {16, 96};
+
+bool DriverIs(const char* name) {
+  const char* driver = sdl::GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
+// The largest whole scale at which the window and what it needs around it
+// fit the part of the screen that windows may take.
+int WindowScale(FrameAllowance frame) {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  if (DriverIs("wayland")) frame = kCompositorAllowance;
+  return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
+}
+
 bool SameCursor(CursorState a, CursorState b) {
   if (a.visible != b.visible) return false;
   return !a.visible || (a.x == b.x && a.y == b.y);
@@ -92,9 +116,7 @@ void StopVideo() {
 }
 
 SDL_Window* CreateGameWindow(bool hidden) {
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  int scale = common::FittingScale(usable.w, usable.h);
+  int scale = WindowScale(FrameAllowance{});
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.
@@ -103,6 +125,8 @@ SDL_Window* CreateGameWindow(bool hidden) {
       SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window == nullptr) return nullptr;
   sdl::SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  // Known by the time the window is shown, where a window manager says it.
+  X11AskFrameExtents(window);
   SetWindowIcon(window);
   // The game draws its own cursor; the system's never shows over the window.
   sdl::ShowCursor(SDL_DISABLE);
@@ -110,9 +134,11 @@ SDL_Window* CreateGameWindow(bool hidden) {
 }
 
 bool GameWindow::Open(const ReadyVideo& ready) {
+  frame_fitted_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
+    FitFrame();
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
@@ -155,10 +181,37 @@ void GameWindow::UpdateFrameInterval() {
   frame_interval_us_ = static_cast<uint32_t>(1'000'000 / rate);
 }
 
+void GameWindow::EndIfDisplayLost() {
+  if (WaylandConnectionBroken(window_)) ExitForLostDisplay();
+}
+
+void GameWindow::FitFrame() {
+  if (frame_fitted_) return;
+  FrameAllowance frame;
+  X11FrameExtents extents;
+  if (X11ReadFrameExtents(window_, extents)) {
+    frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
+  } else if (X11OnXwayland(window_)) {
+    frame = kCompositorAllowance;
+  } else {
+    return;  // not known yet, or no window manager frames windows here
+  }
+  frame_fitted_ = true;
+  int scale = WindowScale(frame);
+  int width = 0, height = 0;
+  Size(width, height);
+  if (width == kScreenWidth * scale && height == kScreenHeight * scale) return;
+  sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+  sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
 void GameWindow::ToggleFullscreen() {
+  repaint_all_ = true;
+  // On X11 the window manager's way, which leaves the pointer where it is.
+  if (X11SetFullscreen(window_, !X11IsFullscreen(window_))) return;
   bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  repaint_all_ = true;
 }
 
 void GameWindow::Size(int& width, int& height) {

@@ -49,6 +49,12 @@ class GameWindow {
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
   void ToggleFullscreen();
+  // Once the window manager has said what frame it puts around the window:
+  // the window made smaller where that frame would not fit on the screen.
+  void FitFrame();
+  // Ends the game as the lost display does, when SDL's quit event meant
+  // that (the compositor ended) rather than a close.
+  void EndIfDisplayLost();
   // The display's refresh, as the window's display has it now.
   void UpdateFrameInterval();
 
@@ -88,6 +94,7 @@ class GameWindow {
   uint32_t frame_interval_us_ = 16'667;
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
+  bool frame_fitted_ = false;
 };
 
 }  // namespace hosts::desktop

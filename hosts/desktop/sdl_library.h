@@ -48,6 +48,8 @@ namespace hosts::desktop::sdl {
   X(SetWindowFullscreen)            \
   X(SetWindowIcon)                  \
   X(SetWindowMinimumSize)           \
+  X(SetWindowPosition)              \
+  X(SetWindowSize)                  \
   X(SetWindowTitle)                 \
   X(ShowCursor)                     \
   X(ShowWindow)                     \

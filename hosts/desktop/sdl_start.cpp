@@ -45,6 +45,10 @@ void SdlStart::RunStarter() {
     // The click that brings the window forward is a click of the game too.
     sdl::SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     sdl::SetHint(SDL_HINT_APP_NAME, "Pulvaneta");
+    // Wayland cannot move the pointer: SDL fakes a warp (as on going full
+    // screen) by locking it, which leaves the pointer and the game's cursor
+    // apart for good.
+    sdl::SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   }
   audio_.StartOnStarterThread(sdl_loaded_);
   if (!sdl_loaded_ || !video_on_starter_) return;
