@@ -69,6 +69,12 @@ bool DriverIs(const char* name) {
   return driver != nullptr && std::strcmp(driver, name) == 0;
 }
 
+// Xwayland names its outputs so, and SDL its displays after them.
+bool OnXwayland() {
+  const char* name = sdl::GetDisplayName(0);
+  return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
+}
+
 // The largest whole scale at which the window and what it needs around it
 // fit the part of the screen that windows may take.
 int WindowScale(FrameAllowance frame) {
@@ -191,7 +197,7 @@ void GameWindow::FitFrame() {
   X11FrameExtents extents;
   if (X11ReadFrameExtents(window_, extents)) {
     frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
-  } else if (X11OnXwayland(window_)) {
+  } else if (OnXwayland()) {
     frame = kCompositorAllowance;
   } else {
     return;  // not known yet, or no window manager frames windows here

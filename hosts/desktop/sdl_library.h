@@ -24,6 +24,7 @@ namespace hosts::desktop::sdl {
   X(FreeSurface)                    \
   X(GetCurrentDisplayMode)          \
   X(GetCurrentVideoDriver)          \
+  X(GetDisplayName)                 \
   X(GetDisplayUsableBounds)         \
   X(GetGlobalMouseState)            \
   X(GetWindowDisplayIndex)          \

@@ -366,20 +366,6 @@ void X11AskFrameExtents(SDL_Window* window) {
 #endif
 }
 
-bool X11OnXwayland(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  static const auto query = XlibFunction<QueryExtensionFunction>("XQueryExtension");
-  Display* display = nullptr;
-  Window xwindow = 0;
-  int opcode = 0, first_event = 0, first_error = 0;
-  return query != nullptr && WindowOf(window, display, xwindow) &&
-         query(display, "XWAYLAND", &opcode, &first_event, &first_error);
-#else
-  (void)window;
-  return false;
-#endif
-}
-
 bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;

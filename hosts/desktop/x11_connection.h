@@ -111,8 +111,5 @@ struct X11FrameExtents {
 };
 void X11AskFrameExtents(SDL_Window* window);
 bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents);
-// Whether the X server is a Wayland compositor's Xwayland, whose window
-// manager may tell neither the frame nor the panels.
-bool X11OnXwayland(SDL_Window* window);
 
 }  // namespace hosts::desktop

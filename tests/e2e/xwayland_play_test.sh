@@ -10,5 +10,8 @@ export SDL_AUDIODRIVER=dummy
 stacks_start_weston
 PLAY_KEYS_WINDOW=$STACK_WESTON_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
+# Known fault, still open: back from full screen, Weston's window manager
+# gives the window a size that runs off the output.
+PLAY_NO_RETURN_FROM_FULL_SCREEN="Weston's Xwayland window comes back too large"
 play_on_desktop "Xwayland in Weston" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
 echo "PASS"
