@@ -226,7 +226,7 @@ void EventIntake::PumpWindowEvents() {
   TakeSdlQueue();
 }
 
-void EventIntake::TakeMotions(X11Source source) {
+void EventIntake::TakeXlibMotions(X11Source source) {
   X11Motions motions = X11TakeMotions(window_.X11(), source);
   if (motions.count > 0) {
     // Kept inside the window unless the mouse is captured, as SDL does.
@@ -278,7 +278,7 @@ void EventIntake::WaitForDisplay(uint64_t sleep_us, uint64_t now) {
   // have read events into it that the socket then no longer shows, and a
   // sleep on the socket would leave them there.
   if (X11EventsQueued(x11)) {
-    TakeMotions(X11Source::Queue);
+    TakeXlibMotions(X11Source::Queue);
     return;
   }
   if (sleep_us == 0) return;
@@ -295,7 +295,7 @@ void EventIntake::WaitForDisplay(uint64_t sleep_us, uint64_t now) {
     // wait as well.
     return;
   }
-  TakeMotions(X11Source::Socket);
+  TakeXlibMotions(X11Source::Socket);
 }
 
 bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
@@ -326,7 +326,7 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     }
     // SDL's pump, which reads the connection again and again, runs at least
     // once a while, and on X11 otherwise only for events other than pointer
-    // motions (TakeMotions); the rest of the time only what SDL holds is
+    // motions (TakeXlibMotions); the rest of the time only what SDL holds is
     // taken.
     if (now - last_pump_us_ >= kPumpAtLeastEveryUs) {
       PumpWindowEvents();

@@ -32,7 +32,7 @@ constexpr char kWindowTitle[] = "Pulvaneta";
 // the exit code of graphics that cannot run and a line saying why.
 constexpr int kDisplayLostExitCode = 1;
 
-[[noreturn]] void DisplayLost() {
+[[noreturn]] void ExitForLostDisplay() {
   TerminalRestore();
   static const char kMessage[] = "pulvaneta: the connection to the display was lost\n";
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -113,7 +113,7 @@ bool StartVideo(bool sdl_loaded) {
   if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
     sdl::SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(DisplayLost);
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(ExitForLostDisplay);
   return true;
 }
 
@@ -188,7 +188,7 @@ void GameWindow::UpdateFrameInterval() {
 }
 
 void GameWindow::EndIfDisplayLost() {
-  if (WaylandConnectionBroken(window_)) DisplayLost();
+  if (WaylandConnectionBroken(window_)) ExitForLostDisplay();
 }
 
 void GameWindow::FitFrame() {
@@ -249,7 +249,7 @@ bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 
-bool GameWindow::TakeSurface(common::PixelTarget& target) {
+bool GameWindow::CurrentSurface(common::PixelTarget& target) {
   SDL_Surface* surface = sdl::GetWindowSurface(window_);
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
@@ -280,7 +280,7 @@ void GameWindow::RepaintAll() {
   repaint_all_ = true;
   if (window_ == nullptr) return;
   common::PixelTarget target;
-  if (!TakeSurface(target)) return;
+  if (!CurrentSurface(target)) return;
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
   if (framebuffer_ == nullptr) {
@@ -302,7 +302,7 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   framebuffer_ = framebuffer;
   if (window_ == nullptr) return;
   common::PixelTarget target;
-  if (!TakeSurface(target)) return;
+  if (!CurrentSurface(target)) return;
   if (repaint_all_) {
     drawn_cursor_ = cursor;
     RepaintAll();
@@ -333,10 +333,11 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
-  Show(target, shown);
+  SendToDisplay(target, shown);
 }
 
-void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRegion& shown) {
+void GameWindow::SendToDisplay(const common::PixelTarget& target,
+                               const platform::DirtyRegion& shown) {
   SDL_Rect rects[platform::DirtyRegion::kMaxRects];
   X11Rect copied[platform::DirtyRegion::kMaxRects];
   int count = 0;
@@ -352,7 +353,9 @@ void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRe
   if (count == 0) return;
   last_shown_us_ = clock_.NowUs();
   if (pixels <= kCopiedUpdateMaxPixels &&
-      X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
+      X11PutRects(x11_,
+                  X11Pixels{surface_->pixels, target.width, target.height, target.pitch,
+                            target.bytes_per_pixel},
                   copied, count)) {
     return;
   }

@@ -75,9 +75,10 @@ class GameWindow {
  private:
   // The window surface as it is now; false when there is none. Marks a full
   // repaint when its size or format changed.
-  bool TakeSurface(common::PixelTarget& target);
-  // Shows the surface's changed rects: small ones through the X11 link.
-  void Show(const common::PixelTarget& target, const platform::DirtyRegion& shown);
+  bool CurrentSurface(common::PixelTarget& target);
+  // Sends the surface's changed rects to the display: small ones through the
+  // X11 link, larger ones through SDL.
+  void SendToDisplay(const common::PixelTarget& target, const platform::DirtyRegion& shown);
 
   const HostClock& clock_;
   SDL_Window* window_ = nullptr;

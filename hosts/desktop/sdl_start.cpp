@@ -29,7 +29,7 @@ void SdlStart::Begin() {
   // SDL is loaded and its audio, and on X11 its video, set up on a thread of
   // its own while the program writes its first lines and waits in its first
   // probe: nothing else calls SDL meanwhile, and the main thread joins it
-  // before it calls SDL (Joined), so that SDL is only ever used by one
+  // before it calls SDL (JoinStarter), so that SDL is only ever used by one
   // thread at a time, as X11 allows. The probe's question about the audio
   // output waits only for the audio's part.
   SignalsBlockedForNewThreads blocked;
@@ -57,7 +57,7 @@ void SdlStart::RunStarter() {
   video_start_done_.store(true, std::memory_order_release);
 }
 
-void SdlStart::Joined() {
+void SdlStart::JoinStarter() {
   if (!starter_.joinable()) return;
   starter_.join();
   audio_.TakeOverFromStarter();
@@ -72,7 +72,7 @@ void SdlStart::Joined() {
 }
 
 AudioOutput& SdlStart::Audio() {
-  Joined();
+  JoinStarter();
   return audio_;
 }
 
@@ -80,7 +80,7 @@ bool SdlStart::PrepareWindowStep() {
   switch (preparation_) {
     case Preparation::StartingVideo:
       if (!video_start_done_.load(std::memory_order_acquire)) return false;
-      Joined();
+      JoinStarter();
       return true;
     case Preparation::VideoReady:
       hidden_window_ = CreateGameWindow(true);
@@ -109,7 +109,7 @@ bool SdlStart::PrepareWindowStep() {
 }
 
 ReadyVideo SdlStart::TakeReadyVideo() {
-  Joined();
+  JoinStarter();
   preparation_ = Preparation::Done;
   ReadyVideo ready{sdl_loaded_, video_started_, hidden_window_};
   // From here the window's: it stops the video when it closes.
@@ -120,7 +120,7 @@ ReadyVideo SdlStart::TakeReadyVideo() {
 }
 
 void SdlStart::End() {
-  Joined();
+  JoinStarter();
   if (hidden_window_ != nullptr) sdl::DestroyWindow(hidden_window_);
   hidden_window_ = nullptr;
   if (sdl_loaded_) sdl::Quit();

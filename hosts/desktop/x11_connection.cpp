@@ -9,8 +9,9 @@
 #include "sdl_library.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+
+#include "x11_image.h"
 #endif
 
 namespace hosts::desktop {
@@ -39,8 +40,7 @@ using SelectEventsFunction = int (*)(Display*, Window, XIEventMask*, int);
 using GetWindowAttributesFunction = Status (*)(Display*, Window, XWindowAttributes*);
 using CreateGcFunction = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
 using FreeGcFunction = int (*)(Display*, GC);
-using CreateImageFunction = XImage* (*)(Display*, Visual*, unsigned int, int, int, char*,
-                                        unsigned int, unsigned int, int, int);
+using InitImageFunction = Status (*)(XImage*);
 using PutImageFunction = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
                                  unsigned int);
 
@@ -60,9 +60,9 @@ Function XlibFunction(const char* name) {
 
 void (*connection_lost)() = nullptr;
 
+// Ours, and nothing in it is: the surface's pixels are SDL's.
 void DestroyImage(XImage* image) {
-  image->data = nullptr;  // the surface's pixels are SDL's
-  XDestroyImage(image);
+  delete image;
 }
 
 int OnIOError(Display*) {
@@ -87,8 +87,8 @@ bool WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
   return true;
 }
 
-// A message to the window manager about the window, as the specification
-// says: to the root window, for those who redirect its children.
+// A message to the window manager about the window, as the window manager hints
+// (EWMH) have it: to the root window, for those who redirect its children.
 bool SendToWindowManager(Display* display, Window window, const char* type, long l0, long l1) {
   static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
   static const auto send = XlibFunction<SendEventFunction>("XSendEvent");
@@ -187,10 +187,10 @@ void X11ReleaseLink(X11Link& link) {
 
 bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, int count) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  static const auto create_image = XlibFunction<CreateImageFunction>("XCreateImage");
+  static const auto init_image = XlibFunction<InitImageFunction>("XInitImage");
   static const auto put_image = XlibFunction<PutImageFunction>("XPutImage");
   static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
-  if (link.gc == nullptr || create_image == nullptr || put_image == nullptr || queued == nullptr) {
+  if (link.gc == nullptr || init_image == nullptr || put_image == nullptr || queued == nullptr) {
     return false;
   }
   auto* display = static_cast<Display*>(link.display);
@@ -202,10 +202,23 @@ bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, i
     image = nullptr;
   }
   if (image == nullptr) {
-    image = create_image(display, static_cast<Visual*>(link.visual),
-                         static_cast<unsigned>(link.depth), ZPixmap, 0,
-                         static_cast<char*>(pixels.pixels), static_cast<unsigned>(pixels.width),
-                         static_cast<unsigned>(pixels.height), 32, pixels.pitch);
+    const auto* visual = static_cast<const Visual*>(link.visual);
+    X11SurfaceLayout surface{static_cast<char*>(pixels.pixels),
+                             pixels.width,
+                             pixels.height,
+                             pixels.pitch,
+                             pixels.bytes_per_pixel * 8,
+                             link.depth,
+                             visual->red_mask,
+                             visual->green_mask,
+                             visual->blue_mask};
+    X11ServerImageFormat server{ImageByteOrder(display), BitmapUnit(display),
+                                BitmapBitOrder(display)};
+    image = new XImage(SurfaceImage(surface, server));
+    if (init_image(image) == 0) {
+      DestroyImage(image);
+      image = nullptr;
+    }
     link.image = image;
     if (image == nullptr) return false;
   }

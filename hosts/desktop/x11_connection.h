@@ -33,6 +33,7 @@ struct X11Rect {
 struct X11Pixels {
   void* pixels = nullptr;
   int width = 0, height = 0, pitch = 0;
+  int bytes_per_pixel = 4;
 };
 
 // What X11TakeMotions found: the pointer motions over the window at the front
@@ -95,7 +96,7 @@ void X11UseCorePointerEvents(const X11Link& link);
 // seen.
 void X11OnConnectionLost(void (*on_lost)());
 
-// The window manager's part, as the window manager specification has it,
+// The window manager's part, as the window manager hints (EWMH) have it,
 // under SDL's X11 video; each does nothing (false) under other drivers.
 
 // Full screen asked of the window manager, which keeps the pointer where it

@@ -71,6 +71,9 @@ var PageConsole = (function () {
     var probe = document.createElement('span');
     probe.textContent = '0000000000';
     probe.style.fontSize = '100px';
+    // On one line, whatever the panel's width.
+    probe.style.position = 'absolute';
+    probe.style.whiteSpace = 'pre';
     panel.appendChild(probe);
     characterShare = probe.getBoundingClientRect().width / 1000;
     panel.removeChild(probe);

@@ -1,17 +1,35 @@
-// The page's offline copy: the page, its script and its module, kept in one
-// cache named after this build, so that a page never mixes one build's
-// script with another's module. A new build's worker fills a new cache, waits
-// until no page of the old build runs (or the page asks it to take over, see
-// "Znova"), then drops the old cache.
+// The page's offline copy, kept in one cache named after this build, so that
+// a page never mixes one build's script with another's module. A new build's
+// worker fills a new cache, waits until no page of the old build runs (or the
+// page asks it to take over, see "Znova"), then drops the old cache.
 'use strict';
 
 const kCache = 'pulvaneta-@BUILD_HASH@';
-const kFiles = [@PRECACHED_FILES@];
+// What the page needs to start, kept at the install.
+const kPrecached = [@PRECACHED_FILES@];
+// Every file of this build's folder: each is kept once the browser has
+// fetched it (the manifest, its icons).
+const kFolder = [@FOLDER_FILES@];
+// The page of this build names this script.
+const kPageScript = '@PAGE_SCRIPT@';
+
+// The page's own download serves: the files named by their content are
+// right wherever the browser holds them, and the page is right if it names
+// this build's script. Only what is not so comes again, past the HTTP cache.
+async function fetchForCache(file) {
+  const held = await fetch(file, {cache: 'force-cache'});
+  if (held.ok && (file !== './' || (await held.clone().text()).includes(`"${kPageScript}"`))) {
+    return held;
+  }
+  return fetch(file, {cache: 'reload'});
+}
 
 self.addEventListener('install', (event) => {
-  // Past the browser's HTTP cache: each file as this build has it.
-  const requests = kFiles.map((file) => new Request(file, {cache: 'reload'}));
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(requests)));
+  event.waitUntil(caches.open(kCache).then((cache) => Promise.all(kPrecached.map(async (file) => {
+    const response = await fetchForCache(file);
+    if (!response.ok) throw new Error(`${file}: ${response.status}`);
+    await cache.put(file, response);
+  }))));
 });
 
 self.addEventListener('activate', (event) => {
@@ -25,8 +43,23 @@ self.addEventListener('message', (event) => {
   if (event.data === 'activate') self.skipWaiting();
 });
 
+// The folder's name of a request of this origin's scope: './' for the page.
+function folderName(request) {
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const name = url.pathname.slice(scope.pathname.length);
+  return name === '' || name === 'index.html' ? './' : name;
+}
+
 self.addEventListener('fetch', (event) => {
-  if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(kCache).then((cache) => cache.match(event.request, {ignoreSearch: true})
-                                                              .then((kept) => kept || fetch(event.request))));
+  const name = event.request.method === 'GET' ? folderName(event.request) : null;
+  if (name === null || (name !== './' && !kFolder.includes(name))) return;
+  event.respondWith(caches.open(kCache).then(async (cache) => {
+    const kept = await cache.match(name);
+    if (kept) return kept;
+    const response = await fetch(event.request);
+    if (response.ok) await cache.put(name, response.clone());
+    return response;
+  }));
 });

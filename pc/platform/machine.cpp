@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
+#include "platform/terminal_keys.h"
 #include "platform/video.h"
 
 namespace platform {

@@ -1,13 +1,12 @@
 // The browser build's figures in headless Chromium, as a table of medians:
 // CPU at rest per Chromium process and the page's wake-ups in each loop of
 // the game, the time from the start of loading to the first frame, and what
-// a first visit transfers (uncompressed and gzip).
+// a first visit transfers (uncompressed and brotli).
 // Usage: node page_bench.js PAGE_FOLDER [ROUNDS]
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const {chromium} = require('playwright-core');
 const {serveFolder} = require('../web/serve');
 const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} =
@@ -89,17 +88,17 @@ async function firstFrameMs(browser, url) {
   return median(times);
 }
 
-// A first visit fetches every file the service worker keeps, and the worker.
+// A first visit fetches what the service worker keeps at its install (the
+// page as index.html), and the worker; as the build's brotli copies where a
+// server sends them.
 function transferSizes() {
   const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
-  const list = /const kFiles = \[([^\]]*)\]/.exec(worker)[1];
-  const files = list.split(',').map((f) => f.trim().replace(/'/g, '')).filter((f) => f !== './');
+  const list = /const kPrecached = \[([^\]]*)\]/.exec(worker)[1];
+  const files = list.split(',').map((f) => f.trim().replace(/'/g, ''))
+                    .map((f) => (f === './' ? 'index.html' : f));
   files.push('sw.js');
-  const sizes = files.map((file) => {
-    const bytes = fs.readFileSync(path.join(folder, file));
-    return {file, raw: bytes.length, gzip: zlib.gzipSync(bytes, {level: 9}).length};
-  });
-  return sizes;
+  return files.map((file) => ({file, raw: fs.statSync(path.join(folder, file)).size,
+                               brotli: fs.statSync(path.join(folder, file + '.br')).size}));
 }
 
 function row(cells, widths) {
@@ -135,15 +134,16 @@ function row(cells, widths) {
   console.log(`load to first frame: ${loadMs.toFixed(0)} ms (median of ${rounds + 2} fresh loads)`);
   const sizes = transferSizes();
   let raw = 0;
-  let gzip = 0;
+  let brotli = 0;
   for (const s of sizes) {
     raw += s.raw;
-    gzip += s.gzip;
+    brotli += s.brotli;
   }
-  console.log(`first visit transfers: ${(raw / 1024).toFixed(1)} KiB, ${(gzip / 1024).toFixed(1)} KiB gzip`);
+  console.log(`first visit transfers: ${sizes.length} files, ${(raw / 1024).toFixed(1)} KiB, ` +
+              `${(brotli / 1024).toFixed(1)} KiB brotli`);
   for (const s of sizes) {
-    console.log(`  ${s.file.padEnd(22)} ${(s.raw / 1024).toFixed(1).padStart(7)} KiB ` +
-                `${(s.gzip / 1024).toFixed(1).padStart(7)} KiB gzip`);
+    console.log(`  ${s.file.padEnd(30)} ${(s.raw / 1024).toFixed(1).padStart(7)} KiB ` +
+                `${(s.brotli / 1024).toFixed(1).padStart(7)} KiB brotli`);
   }
 })().catch((e) => {
   console.error(e);

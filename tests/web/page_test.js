@@ -2,9 +2,12 @@
 // desktop build's scripted host recorded for the same games; then the page as
 // an app: its cost at rest, phones and taps, offline and installed, a hidden
 // tab, and what it says when things go wrong.
-// Usage: node page_test.js PAGE_URL RECORDS_FOLDER PAGE_FOLDER
+// Usage: node page_test.js RECORDS_FOLDER PAGE_FOLDER STAGE_FOLDER
+// (STAGE_FOLDER: the page's files before they are named by their content)
 'use strict';
 
+const {execFileSync} = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const zlib = require('zlib');
 const os = require('os');
@@ -13,7 +16,10 @@ const {chromium} = require('playwright-core');
 const {serveFolder} = require('./serve');
 const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} = require('./browser_figures');
 
-const [pageUrl, records, pageFolder] = process.argv.slice(2);
+const [records, pageFolder, stageFolder] = process.argv.slice(2);
+// The page's address on a server of the test's own.
+let pageUrl;
+let pageServer;
 const kWidth = 640;
 const kHeight = 480;
 const kClickMs = 100;
@@ -1062,7 +1068,7 @@ test('without its module, or with a damaged one, the page says so', async () => 
   ];
   for (const b of bodies) {
     const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
-    await q.route('**/pulvaneta.wasm', (route) =>
+    await q.route(/\/pulvaneta\.[0-9a-f]*\.wasm$/, (route) =>
       route.fulfill({status: b.status, contentType: b.contentType, body: b.body}));
     await q.goto(pageUrl);
     await expectMessage(q, /^Hru sa nepodarilo spustit/, `the message for a ${b.what} module`);
@@ -1179,16 +1185,15 @@ test('installed: the manifest, the icons and the service worker leave no install
   if (installabilityErrors.length > 0) {
     throw new Error(installabilityErrors.map((e) => e.errorId).join(', '));
   }
-  const kept = await q.evaluate(async () => {
+  const worker = workerOf(pageFolder);
+  const kept = await q.evaluate(async (module) => {
     const names = await caches.keys();
     const cache = await caches.open(names[0]);
-    const wasm = await cache.match('pulvaneta.wasm');
+    const wasm = await cache.match(module);
     return {names, wasmType: wasm && wasm.headers.get('content-type')};
-  });
-  const worker = fs.readFileSync(path.join(pageFolder, 'sw.js'), 'utf8');
-  const name = /const kCache = '(pulvaneta-[0-9a-f]{16})'/.exec(worker);
-  if (!name || kept.names.length !== 1 || kept.names[0] !== name[1]) {
-    throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${name && name[1]}`);
+  }, worker.precached.find((f) => f.endsWith('.wasm')));
+  if (kept.names.length !== 1 || kept.names[0] !== worker.cache) {
+    throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${worker.cache}`);
   }
   if (kept.wasmType !== 'application/wasm') throw new Error(`the module kept as ${kept.wasmType}`);
 });
@@ -1215,6 +1220,154 @@ test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => 
   await clickAt(hiddenPage, kTile88Moved);
   await until('the move back after the tab came back', async () =>
     region(await readScreen(hiddenPage), kExtraCell) === region(start, kExtraCell));
+});
+
+// --- One download, and updates ---
+
+// What a page folder's worker keeps: its cache's name, the files it keeps at
+// its install, and every file of its folder.
+function workerOf(folder) {
+  const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+  const list = (name) => JSON.parse(new RegExp(`const ${name} = (\\[[^\\]]*\\])`).exec(worker)[1]
+                                        .replace(/'/g, '"'));
+  return {cache: /const kCache = '(pulvaneta-[0-9a-f]{16})'/.exec(worker)[1],
+          precached: list('kPrecached'), folder: list('kFolder')};
+}
+
+const kStampScript = path.join(__dirname, '..', '..', 'hosts', 'web', 'stamp_page.cmake');
+const kWorkerTemplate = path.join(__dirname, '..', '..', 'hosts', 'web', 'sw.js');
+
+// A page folder made as the build makes it, from a copy of the staged files
+// that change(stage) may alter first.
+function stampedPage(change) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-page-'));
+  const stage = path.join(work, 'stage');
+  const out = path.join(work, 'page');
+  fs.cpSync(stageFolder, stage, {recursive: true});
+  change(stage);
+  execFileSync('cmake', [`-DSTAGE=${stage}`, `-DOUT=${out}`, `-DTEMPLATE=${kWorkerTemplate}`,
+                         '-DCOMPRESS=OFF', '-P', kStampScript], {stdio: 'pipe'});
+  return {folder: out, remove: () => fs.rmSync(work, {recursive: true, force: true})};
+}
+
+test('one byte changed in any file of the page gives the worker a new cache', async () => {
+  const same = stampedPage(() => {});
+  const names = new Map([['nothing', workerOf(same.folder).cache]]);
+  same.remove();
+  if (names.get('nothing') !== workerOf(pageFolder).cache) {
+    throw new Error('the same files give another cache name than the build\'s');
+  }
+  for (const file of fs.readdirSync(stageFolder)) {
+    const changed = stampedPage((stage) => {
+      const bytes = fs.readFileSync(path.join(stage, file));
+      bytes[bytes.length - 1] ^= 1;
+      fs.writeFileSync(path.join(stage, file), bytes);
+    });
+    names.set(file, workerOf(changed.folder).cache);
+    changed.remove();
+  }
+  const seen = new Map();
+  for (const [file, name] of names) {
+    if (seen.has(name)) throw new Error(`${file} and ${seen.get(name)} changed give the same cache`);
+    seen.set(name, file);
+  }
+});
+
+// Waits until the page's worker controls it and has nothing left to do.
+async function untilControlled(q) {
+  await until('the service worker', () => q.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !!navigator.serviceWorker.controller && !!registration && !registration.installing;
+  }), 15000);
+}
+
+test('a first visit fetches each file once, and a repeat visit nothing', async () => {
+  const server = await serveFolder(pageFolder);
+  const context = await browser.newContext(kDesktop);
+  try {
+    const q = await context.newPage();
+    watch(q, problems);
+    await q.goto(server.url);
+    await expectScreen(q, start, 'the start screen');
+    await untilControlled(q);
+    await sleep(kSettleMs);
+    const first = server.requests.slice();
+    const twice = first.filter((name, i) => first.indexOf(name) !== i);
+    if (twice.length > 0) throw new Error(`fetched again: ${twice.join(', ')} (all: ${first.join(', ')})`);
+    const kept = workerOf(pageFolder).precached.map((f) => (f === './' ? '/' : '/' + f));
+    const missing = kept.filter((name) => !first.includes(name));
+    if (missing.length > 0) throw new Error(`${missing.join(', ')} not fetched`);
+    console.log(`  first visit: ${first.join(', ')}`);
+    const r = await context.newPage();
+    watch(r, problems);
+    await r.goto(server.url);
+    await expectScreen(r, start, 'the start screen again');
+    await sleep(kSettleMs);
+    const again = server.requests.slice(first.length);
+    if (again.length > 0) throw new Error(`the repeat visit fetched ${again.join(', ')}`);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
+function sha256(bytes) { return crypto.createHash('sha256').update(bytes).digest('hex'); }
+
+test('an installed page updated to a newer build holds only the newer build\'s files', async () => {
+  // The newer build: its page script one line longer, so that every file
+  // that names the script changes too.
+  const newer = stampedPage((stage) => fs.appendFileSync(path.join(stage, 'pulvaneta.js'), '\n'));
+  const server = await serveFolder(pageFolder);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-update-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
+  try {
+    const q = context.pages()[0] || await context.newPage();
+    watch(q, problems);
+    await q.goto(server.url);
+    await expectScreen(q, start, 'the start screen');
+    await untilControlled(q);
+    server.serve(newer.folder);
+    await q.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await until('the newer worker', () => q.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration()).waiting), 15000);
+    // The player quits and starts again: the newer build takes over.
+    await q.keyboard.press('Escape');
+    await Promise.all([q.waitForNavigation(), q.locator('#again').click()]);
+    await expectScreen(q, start, 'the newer build\'s start screen');
+    const want = workerOf(newer.folder);
+    const held = await q.evaluate(async () => {
+      const names = await caches.keys();
+      const files = {};
+      for (const name of names) {
+        const cache = await caches.open(name);
+        for (const request of await cache.keys()) {
+          const body = await (await cache.match(request)).arrayBuffer();
+          const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', body));
+          files[new URL(request.url).pathname] =
+              [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+        }
+      }
+      return {names, files};
+    });
+    if (held.names.length !== 1 || held.names[0] !== want.cache) {
+      throw new Error(`caches ${JSON.stringify(held.names)}, not ${want.cache}`);
+    }
+    const wrong = [];
+    for (const [pathname, digest] of Object.entries(held.files)) {
+      const name = pathname.slice(1) || 'index.html';
+      const file = path.join(newer.folder, name);
+      if (!fs.existsSync(file) || sha256(fs.readFileSync(file)) !== digest) wrong.push(name);
+    }
+    if (wrong.length > 0) throw new Error(`not the newer build's: ${wrong.join(', ')}`);
+    const missing = want.precached.filter((f) => !((f === './' ? '/' : '/' + f) in held.files));
+    if (missing.length > 0) throw new Error(`not kept: ${missing.join(', ')}`);
+  } finally {
+    await context.close();
+    await server.stop();
+    fs.rmSync(profile, {recursive: true, force: true});
+    newer.remove();
+  }
 });
 
 test('no console error, no request outside 127.0.0.1', async () => {
@@ -1247,6 +1400,8 @@ async function setUpInstalled(profile) {
   let failed = 0;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-profile-'));
   try {
+    pageServer = await serveFolder(pageFolder);
+    pageUrl = pageServer.url;
     browser = await chromium.launch({executablePath: chromiumPath(), args: kChromiumArgs});
     browserSession = await browser.newBrowserCDPSession();
     await setUpInstalled(profile);
@@ -1272,6 +1427,7 @@ async function setUpInstalled(profile) {
   await browser.close();
   await installed.close();
   await appServer.stop();
+  await pageServer.stop();
   fs.rmSync(profile, {recursive: true, force: true});
   console.log(`${passed} passed, ${failed} failed (${((Date.now() - began) / 1000).toFixed(0)} s)`);
   process.exit(failed === 0 ? 0 : 1);

@@ -1,8 +1,12 @@
-// A static file server on a free port of 127.0.0.1 for the page's folder,
-// with the content types a browser needs (the module as application/wasm),
-// that a test can stop to take the page offline.
+// A static file server on a free port of 127.0.0.1 for the page's folder, as
+// a good host serves it: the content types a browser needs (the module as
+// application/wasm), the files named by their content kept for ever and the
+// others checked each time, the build's brotli or gzip copy where the browser
+// takes it. It counts the requests, can serve another folder (a newer build)
+// at the same address, and can stop, to take the page offline.
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -15,23 +19,44 @@ const kTypes = {
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
 };
+// A name with its content's hash in it: pulvaneta.0123456789ab.js.
+const kHashedName = /\.[0-9a-f]{12}\.[a-z]+$/;
+const kEncodings = [['br', '.br'], ['gzip', '.gz']];
 
 function serveFolder(folder) {
+  let root = path.resolve(folder);
+  const requests = [];
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    requests.push(name);
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(folder, path.normalize(name));
-    if (!file.startsWith(folder + path.sep)) {
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, data) => {
+    const accepted = request.headers['accept-encoding'] || '';
+    const encoding = kEncodings.find(([token, suffix]) =>
+      accepted.includes(token) && fs.existsSync(file + suffix));
+    fs.readFile(encoding ? file + encoding[1] : file, (error, data) => {
       if (error) {
         response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
         return;
       }
-      const type = kTypes[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, {'Content-Type': type, 'Content-Length': data.length});
+      const tag = '"' + crypto.createHash('sha1').update(data).digest('hex') + '"';
+      const headers = {
+        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': kHashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+        'ETag': tag,
+        'Vary': 'Accept-Encoding',
+      };
+      if (request.headers['if-none-match'] === tag) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      if (encoding) headers['Content-Encoding'] = encoding[0];
+      headers['Content-Length'] = data.length;
+      response.writeHead(200, headers);
       response.end(data);
     });
   });
@@ -40,6 +65,9 @@ function serveFolder(folder) {
       const {port} = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
+        // The paths asked for since the start, in order.
+        requests,
+        serve: (other) => { root = path.resolve(other); },
         stop: () => new Promise((done) => {
           server.close(done);
           server.closeAllConnections();

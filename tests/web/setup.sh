@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser test and the page's benchmark need when it is
-# missing: Chromium, Node.js with npm, and the pinned playwright-core.
+# missing: Chromium, Node.js with npm, and the npm packages playwright-core
+# and lighthouse as package-lock.json pins them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup-deps page
-pinned=$(node -p "require('./tests/web/package.json').dependencies['playwright-core']")
-installed=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch (e) { '' }")
-if [ "$installed" != "$pinned" ]; then
-  # The one package, pinned to an exact version in package.json, has no
-  # dependencies of its own: no lock file needed.
-  (cd tests/web && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
+# The lock as it was installed, kept beside the packages: a changed lock, or
+# none installed yet, installs them afresh.
+installed_lock=tests/web/node_modules/.installed-lock.json
+if ! cmp -s tests/web/package-lock.json "$installed_lock"; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  cp tests/web/package-lock.json "$installed_lock"
 fi
-
