@@ -141,6 +141,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 
 bool GameWindow::Open(const ReadyVideo& ready) {
   frame_fitted_ = false;
+  x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
@@ -215,7 +216,12 @@ void GameWindow::FitFrame() {
 void GameWindow::ToggleFullscreen() {
   repaint_all_ = true;
   // On X11 the window manager's way, which leaves the pointer where it is.
-  if (X11SetFullscreen(window_, !X11IsFullscreen(window_))) return;
+  // As asked, which is what a window manager makes of it; without one the
+  // asking is all there is.
+  if (X11SetFullscreen(window_, !x11_fullscreen_)) {
+    x11_fullscreen_ = !x11_fullscreen_;
+    return;
+  }
   bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -95,6 +95,7 @@ class GameWindow {
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
   bool frame_fitted_ = false;
+  bool x11_fullscreen_ = false;  // asked of the window manager
 };
 
 }  // namespace hosts::desktop
