@@ -70,6 +70,7 @@ stacks_start_weston() {
   local width=${1:-1280} height=${2:-1024} scale=${3:-1} runtime
   stacks_need weston Xwayland xwd
   stacks_start_xvfb $((width + 16)) "$height"
+  STACK_SCREEN_SIZE=${width}x$height
   runtime=$(stacks_runtime_dir weston-runtime)
   STACK_X_DISPLAY=$DISPLAY
   XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket=wayland-test \
