@@ -156,6 +156,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     }
   }
   x11_ = WindowX11Link(window_);
+  wayland_.Start(window_);
   surface_ = nullptr;
   surface_format_ = 0;
   framebuffer_ = nullptr;
@@ -169,6 +170,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
 void GameWindow::Close() {
   if (window_ == nullptr) return;
   X11ReleaseLink(x11_);
+  wayland_.Stop();
   sdl::DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -256,7 +258,14 @@ bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
 }
 
 bool GameWindow::CurrentSurface(common::PixelTarget& target) {
-  SDL_Surface* surface = sdl::GetWindowSurface(window_);
+  SDL_Surface* surface = nullptr;
+  if (wayland_.Active()) {
+    int width = 0, height = 0;
+    sdl::GetWindowSizeInPixels(window_, &width, &height);
+    surface = wayland_.Surface(width, height);
+  } else {
+    surface = sdl::GetWindowSurface(window_);
+  }
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
@@ -298,7 +307,11 @@ void GameWindow::RepaintAll() {
     common::DrawCursor(drawn_cursor_, colors_, box_, target);
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
-  sdl::UpdateWindowSurface(window_);
+  if (wayland_.Active()) {
+    wayland_.Show(nullptr, 0);
+  } else {
+    sdl::UpdateWindowSurface(window_);
+  }
   last_shown_us_ = clock_.NowUs();
   repaint_all_ = false;
 }
@@ -358,6 +371,10 @@ void GameWindow::SendToDisplay(const common::PixelTarget& target,
   }
   if (count == 0) return;
   last_shown_us_ = clock_.NowUs();
+  if (wayland_.Active()) {
+    wayland_.Show(rects, count);
+    return;
+  }
   if (pixels <= kCopiedUpdateMaxPixels &&
       X11PutRects(x11_,
                   X11Pixels{surface_->pixels, target.width, target.height, target.pitch,

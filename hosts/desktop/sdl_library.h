@@ -32,6 +32,7 @@ namespace hosts::desktop::sdl {
   X(GetWindowFlags)                 \
   X(GetWindowPosition)              \
   X(GetWindowSize)                  \
+  X(GetWindowSizeInPixels)          \
   X(GetWindowSurface)               \
   X(InitSubSystem)                  \
   X(LockAudioDevice)                \
