@@ -5,7 +5,9 @@
 # the start of the game to its start screen on the display, read every
 # tenth of a second or so), CPU at rest and while the pointer moves 160
 # times a second, and the peak memory; ROUNDS rounds (default 3), medians.
-# Prints a table.
+# Prints a table, and fails when Wayland's CPU while the pointer moves is
+# over its limit (DESKTOPS_NO_LIMITS=1: never). DESKTOPS_SECONDS: each CPU
+# figure's span (default 5).
 # Usage: tests/perf/desktops.sh GAME_DIR BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
@@ -53,7 +55,8 @@ one_round() {
   esac
   wait_for_start "$began"
   local figures
-  figures=$(DISPLAY=$STACK_X_DISPLAY python3 "$here/desktops.py" "$GAME_PID" $FOUND)
+  figures=$(DISPLAY=$STACK_X_DISPLAY python3 "$here/desktops.py" "$GAME_PID" $FOUND \
+    --seconds "${DESKTOPS_SECONDS:-5}")
   echo "$desktop $STARTED_MS $figures $FOUND" >>"$E2E_TMP/rounds"
   kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
@@ -68,8 +71,11 @@ one_round() {
 for _ in $(seq "$rounds"); do
   for desktop in x11 xwayland wayland; do one_round "$desktop"; done
 done
-python3 - "$E2E_TMP/rounds" <<'PY'
+python3 - "$E2E_TMP/rounds" "${DESKTOPS_NO_LIMITS:-}" <<'PY'
 import collections, statistics, sys
+# Wayland's window drawn through SDL's GL texture took 20 to 90 % of a core
+# at 160 moves a second; its own shared-memory buffers, as little as X11's.
+WAYLAND_MOTION_LIMIT = 5.0
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
     desktop, start, rest, motion, peak, scale, _, _ = line.split()
@@ -80,4 +86,9 @@ for desktop in ("x11", "xwayland", "wayland"):
     r = rows[desktop]
     med = [statistics.median(v[i] for v in r) for i in range(4)]
     print("%-9s %6s %12.0f %10.2f %14.1f %10.1f" % (desktop, r[0][4], *med))
+    if desktop == "wayland":
+        wayland_motion = med[2]
+print("limit: Wayland at 160 moves/s at most %.1f %% of a core" % WAYLAND_MOTION_LIMIT)
+if not sys.argv[2] and wayland_motion > WAYLAND_MOTION_LIMIT:
+    sys.exit(1)
 PY
