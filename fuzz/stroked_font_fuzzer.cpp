@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/stroked_font.h"
+#include "platform/video.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -106,6 +106,51 @@ TEST(AudioMix, TonesKeepTheirSpacing) {
   EXPECT_NEAR(starts[1] - starts[0], 2400, 1);
 }
 
+// The click that wakes a rested output: the tone is queued while the output
+// opens, and its end 10 ms later, as the program's Delay ends. A new output
+// often asks for several buffers at once, ahead of time; the tone must not
+// start in those, where its end is not known yet and it would sound on, but
+// in the first buffer asked for on time, whole. One queued so long ago that
+// it is over is dropped rather than sounded late.
+TEST(AudioMix, ToneWakingTheOutputSoundsWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    uint64_t open_us;  // the first callback, 100 ms being the tone's start
+    int burst;         // buffers asked for at once then
+    int sounding;      // samples of the tone heard
+  } cases[] = {
+      {"opened at once, one buffer", 101'000, 1, 480},
+      {"opened at once, three buffers", 101'000, 3, 480},
+      {"opened after the tone's end, two buffers", 140'000, 2, 480},
+      {"opened three seconds later", 3'100'000, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mixer = NewMixer();
+    mixer->QueueTone(3000, 100'000);
+    bool ended = false;
+    std::vector<int16_t> out;
+    auto render = [&](uint64_t now_us) {
+      if (!ended && now_us >= 110'000) {
+        mixer->QueueTone(0, 110'000);
+        ended = true;
+      }
+      std::vector<int16_t> buffer(kBuffer, 12345);
+      mixer->Render(buffer.data(), kBuffer, now_us);
+      out.insert(out.end(), buffer.begin(), buffer.end());
+    };
+    for (int i = 0; i < c.burst; ++i) render(c.open_us + static_cast<uint64_t>(i) * 100);
+    // Then one buffer each time one has played.
+    for (int i = 1; i <= 8; ++i) render(c.open_us + static_cast<uint64_t>(i) * kLatencyUs);
+    Span span = SoundingSpan(out);
+    EXPECT_EQ(span.sounding, c.sounding);
+    if (c.sounding > 0) {
+      EXPECT_EQ(span.last - span.first + 1, c.sounding);
+    }
+    EXPECT_TRUE(mixer->Silent());
+  }
+}
+
 TEST(AudioMix, SilentWithoutTonesOrSamples) {
   auto mixer = NewMixer();
   std::vector<int16_t> out = RenderBuffers(*mixer, 3, 0);

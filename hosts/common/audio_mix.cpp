@@ -7,12 +7,11 @@ namespace hosts::common {
 void AudioMixer::Configure(int output_rate, int buffer_frames) {
   rate_ = output_rate > 0 ? output_rate : 48000;
   latency_us_ = static_cast<uint64_t>(buffer_frames) * 1'000'000u / static_cast<uint64_t>(rate_);
+  // A new output: what was queued for it waits (the output opens after the
+  // sound was made), the stream starts afresh and silent.
   anchored_ = false;
   rendered_ = 0;
-  tone_head_ = tone_count_ = 0;
   SetTone(0);
-  card_count_ = 0;
-  card_position_ = 0;
 }
 
 void AudioMixer::Anchor(uint64_t time_us, int64_t sample) {
@@ -57,9 +56,13 @@ void AudioMixer::StartSamples(const uint8_t* samples, size_t count, double rate_
 
 void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
   bool idle = tone_count_ == 0 && tone_hz_ == 0;
+  // A new output fills its first buffers at once, ahead of the clock: a tone
+  // started in one of them would sound on past its end, which is not known
+  // yet. Until a buffer is asked for on time, a waiting tone waits.
+  bool early = !anchored_;
   if (!anchored_) {
     Anchor(now_us, rendered_);
-  } else if (idle) {
+  } else if (tone_hz_ == 0) {
     // The host clock and the sound card's clock drift apart: follow slowly,
     // and start afresh after a jump (a stall, a device change). Not while a
     // tone is under way, which would stretch or cut it.
@@ -67,9 +70,10 @@ void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
         static_cast<int64_t>(anchor_time_us_) + (rendered_ - anchor_sample_) * 1'000'000 / rate_;
     int64_t error_us = static_cast<int64_t>(now_us) - expected_us;
     int64_t limit = static_cast<int64_t>(latency_us_);
-    if (error_us > limit || error_us < -limit) {
+    early = error_us < -limit / 2;
+    if (early || error_us > limit) {
       Anchor(now_us, rendered_);
-    } else {
+    } else if (idle) {
       anchor_time_us_ =
           static_cast<uint64_t>(static_cast<int64_t>(anchor_time_us_) + error_us / 16);
     }
@@ -83,13 +87,17 @@ void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
     return;
   }
 
+  const int64_t late_limit = static_cast<int64_t>(kDropLateUs) * rate_ / 1'000'000;
   for (int i = 0; i < frames; ++i) {
     int64_t position = rendered_ + i;
-    while (tone_count_ > 0) {
+    while (tone_count_ > 0 && !(early && tone_hz_ == 0)) {
       const ToneSwitch& next = tones_[tone_head_];
       int64_t at = SamplePosition(next.time_us);
       if (at > position) break;
-      if (at < position) {
+      if (at < position - late_limit) {
+        // Over long ago (the output took that long to open): it takes
+        // effect unheard, so such a tone is dropped rather than sounded now.
+      } else if (at < position) {
         // Already past when this buffer began: it sounds now, and the
         // switches after it keep their distance from it, so a short tone is
         // late but whole.

@@ -22,7 +22,8 @@ class AudioMixer {
   static constexpr double kCardLevel = kCardGain * 128 / 32768.0;
 
   // Output rate and the frames of one buffer; the buffer's length is the
-  // fixed latency between a tone's host time and its sound.
+  // fixed latency between a tone's host time and its sound. Again for each
+  // output opened: the tones and samples queued before it are kept.
   void Configure(int output_rate, int buffer_frames);
   uint64_t LatencyUs() const { return latency_us_; }
 
@@ -44,6 +45,9 @@ class AudioMixer {
     uint64_t time_us = 0;
   };
   static constexpr int kToneSlots = 64;
+  // A tone switch found this much later than its time no longer belongs to
+  // what it went with (a click to its move).
+  static constexpr uint64_t kDropLateUs = 100'000;
 
   int64_t SamplePosition(uint64_t time_us) const;
   void SetTone(uint16_t hz);

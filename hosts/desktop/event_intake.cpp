@@ -138,6 +138,10 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
+      // A window shown at once: its frame is known now.
+      window_.FitFrame();
+      window_.RepaintAll();
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       window_.RepaintAll();
@@ -197,6 +201,7 @@ void EventIntake::TakeSdlEvent(const SDL_Event& event) {
       TakeWindowEvent(event.window);
       break;
     case SDL_QUIT:
+      window_.EndIfDisplayLost();
       QueueSimple(HostEventKind::CloseRequested);
       break;
     default:
@@ -221,7 +226,7 @@ void EventIntake::PumpWindowEvents() {
   TakeSdlQueue();
 }
 
-void EventIntake::TakeMotions(X11Source source) {
+void EventIntake::TakeXlibMotions(X11Source source) {
   X11Motions motions = X11TakeMotions(window_.X11(), source);
   if (motions.count > 0) {
     // Kept inside the window unless the mouse is captured, as SDL does.
@@ -273,7 +278,7 @@ void EventIntake::WaitForDisplay(uint64_t sleep_us, uint64_t now) {
   // have read events into it that the socket then no longer shows, and a
   // sleep on the socket would leave them there.
   if (X11EventsQueued(x11)) {
-    TakeMotions(X11Source::Queue);
+    TakeXlibMotions(X11Source::Queue);
     return;
   }
   if (sleep_us == 0) return;
@@ -290,7 +295,7 @@ void EventIntake::WaitForDisplay(uint64_t sleep_us, uint64_t now) {
     // wait as well.
     return;
   }
-  TakeMotions(X11Source::Socket);
+  TakeXlibMotions(X11Source::Socket);
 }
 
 bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
@@ -321,7 +326,7 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     }
     // SDL's pump, which reads the connection again and again, runs at least
     // once a while, and on X11 otherwise only for events other than pointer
-    // motions (TakeMotions); the rest of the time only what SDL holds is
+    // motions (TakeXlibMotions); the rest of the time only what SDL holds is
     // taken.
     if (now - last_pump_us_ >= kPumpAtLeastEveryUs) {
       PumpWindowEvents();

@@ -48,7 +48,7 @@ class EventIntake {
   void PumpWindowEvents();
   // Takes the pointer motions at the front of Xlib's queue into ours, and
   // has SDL's pump take whatever comes behind them.
-  void TakeMotions(X11Source source);
+  void TakeXlibMotions(X11Source source);
   // The X11 shortcut's sleep, up to sleep_us (none when 0), and what came.
   void WaitForDisplay(uint64_t sleep_us, uint64_t now);
   // Takes what SDL has queued already, without reading the connection.
@@ -70,7 +70,7 @@ class EventIntake {
 
   uint32_t buttons_held_ = 0;
   // The pointer's last place in the window, from SDL's motions and from the
-  // ones taken past SDL (TakeMotions), which SDL's own idea of it misses.
+  // ones taken past SDL (TakeXlibMotions), which SDL's own idea of it misses.
   bool pointer_known_ = false;
   int pointer_x_ = 0;
   int pointer_y_ = 0;

@@ -3,12 +3,14 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/video.h"
 #include "sdl_library.h"
 #include "terminal.h"
+#include "wayland_connection.h"
 #include "window_icon.h"
 
 namespace hosts::desktop {
@@ -30,7 +32,7 @@ constexpr char kWindowTitle[] = "Pulvaneta";
 // the exit code of graphics that cannot run and a line saying why.
 constexpr int kDisplayLostExitCode = 1;
 
-[[noreturn]] void DisplayLost() {
+[[noreturn]] void ExitForLostDisplay() {
   TerminalRestore();
   static const char kMessage[] = "pulvaneta: the connection to the display was lost\n";
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -52,6 +54,34 @@ bool DriverNamedByUser(const char* driver) {
     p = end + 1;
   }
   return false;
+}
+
+// What a window needs around it on the screen: its frame, and on a
+// compositor, which tells a client neither its frame nor the panels (Wayland,
+// and the window manager of Weston's Xwayland), room for both.
+struct FrameAllowance {
+  int width = 0, height = 0;
+};
+constexpr FrameAllowance kCompositorAllowance = {16, 96};
+
+bool DriverIs(const char* name) {
+  const char* driver = sdl::GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, name) == 0;
+}
+
+// Xwayland names its outputs so, and SDL its displays after them.
+bool OnXwayland() {
+  const char* name = sdl::GetDisplayName(0);
+  return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
+}
+
+// The largest whole scale at which the window and what it needs around it
+// fit the part of the screen that windows may take.
+int WindowScale(FrameAllowance frame) {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  if (DriverIs("wayland")) frame = kCompositorAllowance;
+  return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
 }
 
 bool SameCursor(CursorState a, CursorState b) {
@@ -83,7 +113,7 @@ bool StartVideo(bool sdl_loaded) {
   if (driver != nullptr && (std::strcmp(driver, "x11") == 0 || invisible)) {
     sdl::SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(DisplayLost);
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) X11OnConnectionLost(ExitForLostDisplay);
   return true;
 }
 
@@ -92,9 +122,7 @@ void StopVideo() {
 }
 
 SDL_Window* CreateGameWindow(bool hidden) {
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  int scale = common::FittingScale(usable.w, usable.h);
+  int scale = WindowScale(FrameAllowance{});
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.
@@ -103,6 +131,8 @@ SDL_Window* CreateGameWindow(bool hidden) {
       SDL_WINDOWPOS_CENTERED_DISPLAY(0), kScreenWidth * scale, kScreenHeight * scale, flags);
   if (window == nullptr) return nullptr;
   sdl::SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  // Known by the time the window is shown, where a window manager says it.
+  X11AskFrameExtents(window);
   SetWindowIcon(window);
   // The game draws its own cursor; the system's never shows over the window.
   sdl::ShowCursor(SDL_DISABLE);
@@ -110,9 +140,12 @@ SDL_Window* CreateGameWindow(bool hidden) {
 }
 
 bool GameWindow::Open(const ReadyVideo& ready) {
+  frame_fitted_ = false;
+  x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
+    FitFrame();
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
@@ -123,6 +156,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     }
   }
   x11_ = WindowX11Link(window_);
+  wayland_.Start(window_);
   surface_ = nullptr;
   surface_format_ = 0;
   framebuffer_ = nullptr;
@@ -136,6 +170,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
 void GameWindow::Close() {
   if (window_ == nullptr) return;
   X11ReleaseLink(x11_);
+  wayland_.Stop();
   sdl::DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -155,10 +190,42 @@ void GameWindow::UpdateFrameInterval() {
   frame_interval_us_ = static_cast<uint32_t>(1'000'000 / rate);
 }
 
+void GameWindow::EndIfDisplayLost() {
+  if (WaylandConnectionBroken(window_)) ExitForLostDisplay();
+}
+
+void GameWindow::FitFrame() {
+  if (frame_fitted_) return;
+  FrameAllowance frame;
+  X11FrameExtents extents;
+  if (X11ReadFrameExtents(window_, extents)) {
+    frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
+  } else if (OnXwayland()) {
+    frame = kCompositorAllowance;
+  } else {
+    return;  // not known yet, or no window manager frames windows here
+  }
+  frame_fitted_ = true;
+  int scale = WindowScale(frame);
+  int width = 0, height = 0;
+  Size(width, height);
+  if (width == kScreenWidth * scale && height == kScreenHeight * scale) return;
+  sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+  sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
 void GameWindow::ToggleFullscreen() {
+  repaint_all_ = true;
+  // On X11 the window manager's way, which leaves the pointer where it is.
+  // As asked, which is what a window manager makes of it; without one the
+  // asking is all there is.
+  if (X11SetFullscreen(window_, !x11_fullscreen_)) {
+    x11_fullscreen_ = !x11_fullscreen_;
+    return;
+  }
   bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  repaint_all_ = true;
 }
 
 void GameWindow::Size(int& width, int& height) {
@@ -190,8 +257,15 @@ bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 
-bool GameWindow::TakeSurface(common::PixelTarget& target) {
-  SDL_Surface* surface = sdl::GetWindowSurface(window_);
+bool GameWindow::CurrentSurface(common::PixelTarget& target) {
+  SDL_Surface* surface = nullptr;
+  if (wayland_.Active()) {
+    int width = 0, height = 0;
+    sdl::GetWindowSizeInPixels(window_, &width, &height);
+    surface = wayland_.Surface(width, height);
+  } else {
+    surface = sdl::GetWindowSurface(window_);
+  }
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
@@ -221,7 +295,7 @@ void GameWindow::RepaintAll() {
   repaint_all_ = true;
   if (window_ == nullptr) return;
   common::PixelTarget target;
-  if (!TakeSurface(target)) return;
+  if (!CurrentSurface(target)) return;
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
   if (framebuffer_ == nullptr) {
@@ -233,7 +307,11 @@ void GameWindow::RepaintAll() {
     common::DrawCursor(drawn_cursor_, colors_, box_, target);
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
-  sdl::UpdateWindowSurface(window_);
+  if (wayland_.Active()) {
+    wayland_.Show(nullptr, 0);
+  } else {
+    sdl::UpdateWindowSurface(window_);
+  }
   last_shown_us_ = clock_.NowUs();
   repaint_all_ = false;
 }
@@ -243,7 +321,7 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   framebuffer_ = framebuffer;
   if (window_ == nullptr) return;
   common::PixelTarget target;
-  if (!TakeSurface(target)) return;
+  if (!CurrentSurface(target)) return;
   if (repaint_all_) {
     drawn_cursor_ = cursor;
     RepaintAll();
@@ -274,10 +352,11 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
-  Show(target, shown);
+  SendToDisplay(target, shown);
 }
 
-void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRegion& shown) {
+void GameWindow::SendToDisplay(const common::PixelTarget& target,
+                               const platform::DirtyRegion& shown) {
   SDL_Rect rects[platform::DirtyRegion::kMaxRects];
   X11Rect copied[platform::DirtyRegion::kMaxRects];
   int count = 0;
@@ -292,8 +371,14 @@ void GameWindow::Show(const common::PixelTarget& target, const platform::DirtyRe
   }
   if (count == 0) return;
   last_shown_us_ = clock_.NowUs();
+  if (wayland_.Active()) {
+    wayland_.Show(rects, count);
+    return;
+  }
   if (pixels <= kCopiedUpdateMaxPixels &&
-      X11PutRects(x11_, X11Pixels{surface_->pixels, target.width, target.height, target.pitch},
+      X11PutRects(x11_,
+                  X11Pixels{surface_->pixels, target.width, target.height, target.pitch,
+                            target.bytes_per_pixel},
                   copied, count)) {
     return;
   }

@@ -9,6 +9,7 @@
 #include "common/frame_convert.h"
 #include "host_clock.h"
 #include "platform/host.h"
+#include "wayland_connection.h"
 #include "x11_connection.h"
 
 namespace hosts::desktop {
@@ -49,6 +50,12 @@ class GameWindow {
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
   void ToggleFullscreen();
+  // Once the window manager has said what frame it puts around the window:
+  // the window made smaller where that frame would not fit on the screen.
+  void FitFrame();
+  // Ends the game as the lost display does, when SDL's quit event meant
+  // that (the compositor ended) rather than a close.
+  void EndIfDisplayLost();
   // The display's refresh, as the window's display has it now.
   void UpdateFrameInterval();
 
@@ -69,9 +76,10 @@ class GameWindow {
  private:
   // The window surface as it is now; false when there is none. Marks a full
   // repaint when its size or format changed.
-  bool TakeSurface(common::PixelTarget& target);
-  // Shows the surface's changed rects: small ones through the X11 link.
-  void Show(const common::PixelTarget& target, const platform::DirtyRegion& shown);
+  bool CurrentSurface(common::PixelTarget& target);
+  // Sends the surface's changed rects to the display: small ones through the
+  // X11 link, larger ones through SDL.
+  void SendToDisplay(const common::PixelTarget& target, const platform::DirtyRegion& shown);
 
   const HostClock& clock_;
   SDL_Window* window_ = nullptr;
@@ -87,6 +95,9 @@ class GameWindow {
   uint32_t frame_interval_us_ = 16'667;
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
+  WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
+  bool frame_fitted_ = false;
+  bool x11_fullscreen_ = false;  // asked of the window manager
 };
 
 }  // namespace hosts::desktop

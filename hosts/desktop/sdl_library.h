@@ -24,6 +24,7 @@ namespace hosts::desktop::sdl {
   X(FreeSurface)                    \
   X(GetCurrentDisplayMode)          \
   X(GetCurrentVideoDriver)          \
+  X(GetDisplayName)                 \
   X(GetDisplayUsableBounds)         \
   X(GetGlobalMouseState)            \
   X(GetWindowDisplayIndex)          \
@@ -31,6 +32,7 @@ namespace hosts::desktop::sdl {
   X(GetWindowFlags)                 \
   X(GetWindowPosition)              \
   X(GetWindowSize)                  \
+  X(GetWindowSizeInPixels)          \
   X(GetWindowSurface)               \
   X(InitSubSystem)                  \
   X(LockAudioDevice)                \
@@ -48,6 +50,8 @@ namespace hosts::desktop::sdl {
   X(SetWindowFullscreen)            \
   X(SetWindowIcon)                  \
   X(SetWindowMinimumSize)           \
+  X(SetWindowPosition)              \
+  X(SetWindowSize)                  \
   X(SetWindowTitle)                 \
   X(ShowCursor)                     \
   X(ShowWindow)                     \

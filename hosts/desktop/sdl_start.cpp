@@ -29,7 +29,7 @@ void SdlStart::Begin() {
   // SDL is loaded and its audio, and on X11 its video, set up on a thread of
   // its own while the program writes its first lines and waits in its first
   // probe: nothing else calls SDL meanwhile, and the main thread joins it
-  // before it calls SDL (Joined), so that SDL is only ever used by one
+  // before it calls SDL (JoinStarter), so that SDL is only ever used by one
   // thread at a time, as X11 allows. The probe's question about the audio
   // output waits only for the audio's part.
   SignalsBlockedForNewThreads blocked;
@@ -45,6 +45,10 @@ void SdlStart::RunStarter() {
     // The click that brings the window forward is a click of the game too.
     sdl::SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     sdl::SetHint(SDL_HINT_APP_NAME, "Pulvaneta");
+    // Wayland cannot move the pointer: SDL fakes a warp (as on going full
+    // screen) by locking it, which leaves the pointer and the game's cursor
+    // apart for good.
+    sdl::SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   }
   audio_.StartOnStarterThread(sdl_loaded_);
   if (!sdl_loaded_ || !video_on_starter_) return;
@@ -53,7 +57,7 @@ void SdlStart::RunStarter() {
   video_start_done_.store(true, std::memory_order_release);
 }
 
-void SdlStart::Joined() {
+void SdlStart::JoinStarter() {
   if (!starter_.joinable()) return;
   starter_.join();
   audio_.TakeOverFromStarter();
@@ -68,7 +72,7 @@ void SdlStart::Joined() {
 }
 
 AudioOutput& SdlStart::Audio() {
-  Joined();
+  JoinStarter();
   return audio_;
 }
 
@@ -76,7 +80,7 @@ bool SdlStart::PrepareWindowStep() {
   switch (preparation_) {
     case Preparation::StartingVideo:
       if (!video_start_done_.load(std::memory_order_acquire)) return false;
-      Joined();
+      JoinStarter();
       return true;
     case Preparation::VideoReady:
       hidden_window_ = CreateGameWindow(true);
@@ -105,7 +109,7 @@ bool SdlStart::PrepareWindowStep() {
 }
 
 ReadyVideo SdlStart::TakeReadyVideo() {
-  Joined();
+  JoinStarter();
   preparation_ = Preparation::Done;
   ReadyVideo ready{sdl_loaded_, video_started_, hidden_window_};
   // From here the window's: it stops the video when it closes.
@@ -116,7 +120,7 @@ ReadyVideo SdlStart::TakeReadyVideo() {
 }
 
 void SdlStart::End() {
-  Joined();
+  JoinStarter();
   if (hidden_window_ != nullptr) sdl::DestroyWindow(hidden_window_);
   hidden_window_ = nullptr;
   if (sdl_loaded_) sdl::Quit();

@@ -27,7 +27,7 @@ class SdlStart {
   bool PrepareWindowStep();
 
   // The three ways to SDL on the main thread. Each joins the starter first
-  // if it still runs (Joined), so that SDL is only ever used by one thread
+  // if it still runs (JoinStarter), so that SDL is only ever used by one thread
   // at a time, as X11 allows.
   //
   // The audio output, for a call that uses SDL.
@@ -49,7 +49,7 @@ class SdlStart {
   // the video where it is made ready ahead (video_on_starter_).
   void RunStarter();
   // Joins the starter thread, if it runs; the only join.
-  void Joined();
+  void JoinStarter();
 
   AudioOutput& audio_;
   std::thread starter_;

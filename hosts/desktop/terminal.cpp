@@ -138,7 +138,7 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+void InstallHandler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -160,7 +160,7 @@ void OnStop(int) {
   pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued here.
-  Install(SIGTSTP, OnStop);
+  InstallHandler(SIGTSTP, OnStop);
   if (raw_wanted) ApplyRaw();
   errno = saved;
 }
@@ -198,12 +198,12 @@ void TerminalStart() {
     wake_write_fd = fds[1];
   }
   signal(SIGPIPE, SIG_IGN);
-  Install(SIGINT, OnInterrupt);
-  Install(SIGTERM, OnEndingSignal);
-  Install(SIGHUP, OnEndingSignal);
-  Install(SIGQUIT, OnEndingSignal);
-  Install(SIGABRT, OnEndingSignal);
-  if (input_is_terminal) Install(SIGTSTP, OnStop);
+  InstallHandler(SIGINT, OnInterrupt);
+  InstallHandler(SIGTERM, OnEndingSignal);
+  InstallHandler(SIGHUP, OnEndingSignal);
+  InstallHandler(SIGQUIT, OnEndingSignal);
+  InstallHandler(SIGABRT, OnEndingSignal);
+  if (input_is_terminal) InstallHandler(SIGTSTP, OnStop);
   std::atexit(RestoreAtExit);
 }
 

@@ -9,8 +9,9 @@
 #include "sdl_library.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+
+#include "x11_image.h"
 #endif
 
 namespace hosts::desktop {
@@ -21,6 +22,14 @@ namespace {
 // nothing more where there is no X11.
 using IOErrorHandler = int (*)(Display*);
 using SetIOErrorHandlerFunction = IOErrorHandler (*)(IOErrorHandler);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandlerFunction = ErrorHandler (*)(ErrorHandler);
+using InternAtomFunction = Atom (*)(Display*, const char*, Bool);
+using SendEventFunction = Status (*)(Display*, Window, Bool, long, XEvent*);
+using FlushFunction = int (*)(Display*);
+using FreeFunction = int (*)(void*);
+using GetWindowPropertyFunction = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*,
+                                          int*, unsigned long*, unsigned long*, unsigned char**);
 
 using QueuedFunction = int (*)(Display*, int);
 using EventFunction = int (*)(Display*, XEvent*);
@@ -31,8 +40,7 @@ using SelectEventsFunction = int (*)(Display*, Window, XIEventMask*, int);
 using GetWindowAttributesFunction = Status (*)(Display*, Window, XWindowAttributes*);
 using CreateGcFunction = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
 using FreeGcFunction = int (*)(Display*, GC);
-using CreateImageFunction = XImage* (*)(Display*, Visual*, unsigned int, int, int, char*,
-                                        unsigned int, unsigned int, int, int);
+using InitImageFunction = Status (*)(XImage*);
 using PutImageFunction = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
                                  unsigned int);
 
@@ -52,14 +60,76 @@ Function XlibFunction(const char* name) {
 
 void (*connection_lost)() = nullptr;
 
+// Ours, and nothing in it is: the surface's pixels are SDL's.
 void DestroyImage(XImage* image) {
-  image->data = nullptr;  // the surface's pixels are SDL's
-  XDestroyImage(image);
+  delete image;
 }
 
 int OnIOError(Display*) {
   connection_lost();
   return 0;  // not reached: Xlib would end the process here
+}
+
+int OnError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// The display and window of an SDL window under X11.
+bool WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !sdl::GetWindowWMInfo(window, &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+// A message to the window manager about the window, as the window manager hints
+// (EWMH) have it: to the root window, for those who redirect its children.
+bool SendToWindowManager(Display* display, Window window, const char* type, long l0, long l1) {
+  static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
+  static const auto send = XlibFunction<SendEventFunction>("XSendEvent");
+  static const auto flush = XlibFunction<FlushFunction>("XFlush");
+  if (intern == nullptr || send == nullptr || flush == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = intern(display, type, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = l0;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[3] = 1;  // from a normal application
+  send(display, DefaultRootWindow(display), False,
+       SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  flush(display);
+  return true;
+}
+
+// The CARDINAL or ATOM items of a property of the window, up to count.
+int ReadProperty(Display* display, Window window, const char* name, long* items, int count) {
+  static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
+  static const auto get = XlibFunction<GetWindowPropertyFunction>("XGetWindowProperty");
+  static const auto free_data = XlibFunction<FreeFunction>("XFree");
+  if (intern == nullptr || get == nullptr || free_data == nullptr) return 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long got = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (get(display, window, intern(display, name, False), 0, count, False, AnyPropertyType, &type,
+          &format, &got, &after, &data) != Success) {
+    return 0;
+  }
+  int read = 0;
+  if (data != nullptr && format == 32) {
+    // Format 32 comes as longs, whatever their size.
+    const long* values = reinterpret_cast<const long*>(data);
+    for (; read < static_cast<int>(got) && read < count; ++read) items[read] = values[read];
+  }
+  if (data != nullptr) free_data(data);
+  return read;
 }
 
 // Whether the link is wanted: not with PULVANETA_X11_SHORTCUT=0.
@@ -117,10 +187,10 @@ void X11ReleaseLink(X11Link& link) {
 
 bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, int count) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  static const auto create_image = XlibFunction<CreateImageFunction>("XCreateImage");
+  static const auto init_image = XlibFunction<InitImageFunction>("XInitImage");
   static const auto put_image = XlibFunction<PutImageFunction>("XPutImage");
   static const auto queued = XlibFunction<QueuedFunction>("XEventsQueued");
-  if (link.gc == nullptr || create_image == nullptr || put_image == nullptr || queued == nullptr) {
+  if (link.gc == nullptr || init_image == nullptr || put_image == nullptr || queued == nullptr) {
     return false;
   }
   auto* display = static_cast<Display*>(link.display);
@@ -132,10 +202,23 @@ bool X11PutRects(X11Link& link, const X11Pixels& pixels, const X11Rect* rects, i
     image = nullptr;
   }
   if (image == nullptr) {
-    image = create_image(display, static_cast<Visual*>(link.visual),
-                         static_cast<unsigned>(link.depth), ZPixmap, 0,
-                         static_cast<char*>(pixels.pixels), static_cast<unsigned>(pixels.width),
-                         static_cast<unsigned>(pixels.height), 32, pixels.pitch);
+    const auto* visual = static_cast<const Visual*>(link.visual);
+    X11SurfaceLayout surface{static_cast<char*>(pixels.pixels),
+                             pixels.width,
+                             pixels.height,
+                             pixels.pitch,
+                             pixels.bytes_per_pixel * 8,
+                             link.depth,
+                             visual->red_mask,
+                             visual->green_mask,
+                             visual->blue_mask};
+    X11ServerImageFormat server{ImageByteOrder(display), BitmapUnit(display),
+                                BitmapBitOrder(display)};
+    image = new XImage(SurfaceImage(surface, server));
+    if (init_image(image) == 0) {
+      DestroyImage(image);
+      image = nullptr;
+    }
     link.image = image;
     if (image == nullptr) return false;
   }
@@ -239,11 +322,58 @@ void X11UseCorePointerEvents(const X11Link& link) {
 void X11OnConnectionLost(void (*on_lost)()) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   auto set_handler = XlibFunction<SetIOErrorHandlerFunction>("XSetIOErrorHandler");
+  auto set_error_handler = XlibFunction<SetErrorHandlerFunction>("XSetErrorHandler");
   if (set_handler == nullptr) return;
   connection_lost = on_lost;
   set_handler(OnIOError);
+  if (set_error_handler != nullptr) set_error_handler(OnError);
 #else
   (void)on_lost;
+#endif
+}
+
+bool X11SetFullscreen(SDL_Window* window, bool fullscreen) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (intern == nullptr || !WindowOf(window, display, xwindow)) return false;
+  constexpr long kRemove = 0, kAdd = 1;
+  return SendToWindowManager(display, xwindow, "_NET_WM_STATE", fullscreen ? kAdd : kRemove,
+                             static_cast<long>(intern(display, "_NET_WM_STATE_FULLSCREEN", False)));
+#else
+  (void)window;
+  (void)fullscreen;
+  return false;
+#endif
+}
+
+void X11AskFrameExtents(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (WindowOf(window, display, xwindow)) {
+    SendToWindowManager(display, xwindow, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
+  }
+#else
+  (void)window;
+#endif
+}
+
+bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!WindowOf(window, display, xwindow)) return false;
+  long values[4];
+  if (ReadProperty(display, xwindow, "_NET_FRAME_EXTENTS", values, 4) != 4) return false;
+  extents = X11FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                            static_cast<int>(values[2]), static_cast<int>(values[3])};
+  return true;
+#else
+  (void)window;
+  (void)extents;
+  return false;
 #endif
 }
 

@@ -33,6 +33,7 @@ struct X11Rect {
 struct X11Pixels {
   void* pixels = nullptr;
   int width = 0, height = 0, pitch = 0;
+  int bytes_per_pixel = 4;
 };
 
 // What X11TakeMotions found: the pointer motions over the window at the front
@@ -89,7 +90,26 @@ void X11UseCorePointerEvents(const X11Link& link);
 
 // Calls on_lost, which must not return, when Xlib finds the connection broken
 // (the X server ended or went away), instead of Xlib's own exit. Call once
-// SDL's X11 video runs; does nothing under other drivers.
+// SDL's X11 video runs; does nothing under other drivers. The errors that a
+// server going away sends first (a window already gone) are not reported:
+// Xlib's own report would end the game with its text before the loss is
+// seen.
 void X11OnConnectionLost(void (*on_lost)());
+
+// The window manager's part, as the window manager hints (EWMH) have it,
+// under SDL's X11 video; each does nothing (false) under other drivers.
+
+// Full screen asked of the window manager, which keeps the pointer where it
+// is: SDL's own way warps it back to where SDL last saw it, and SDL sees no
+// pointer motions here (X11TakeMotions takes them).
+bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
+
+// The frame the window manager puts around the window: asked for before the
+// window is shown, read when it is about to be (false while not known).
+struct X11FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+void X11AskFrameExtents(SDL_Window* window);
+bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents);
 
 }  // namespace hosts::desktop

@@ -246,6 +246,11 @@ e2e_frame_differences() {
 e2e_expect_frame() {
   local shot=$1 differences= _
   for _ in $(seq 30); do
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+      e2e_wait_game 1
+      cat "$E2E_TMP/stderr" >&2
+      e2e_fail "the game ended with code $GAME_RC before showing the expected frame $2"
+    fi
     e2e_screenshot "$shot"
     differences=$(e2e_frame_differences "$@")
     [ "$differences" = 0 ] && return 0

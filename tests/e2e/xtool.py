@@ -81,7 +81,8 @@ _Z_PIXMAP = 2
 _ALL_PLANES = 0xFFFFFFFF
 _REVERT_TO_PARENT = 2
 _CURRENT_TIME = 0
-_KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20}
+_KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20, "Alt_L": 0xFFE9,
+            "Alt_R": 0xFFEA}
 
 
 class _XEvent(ctypes.Union):
@@ -211,6 +212,32 @@ class Display:
         _fake_key(self.handle, code, 1, 0)
         _fake_key(self.handle, code, 0, 0)
         self.sync()
+
+    def key_event(self, keysym_name, down):
+        """A key pressed or released alone; held, the server repeats it."""
+        code = _keysym_to_keycode(self.handle, _KEYSYMS[keysym_name])
+        _fake_key(self.handle, code, 1 if down else 0, 0)
+        self.sync()
+
+    def fullscreen_requests(self, window):
+        """What window asked of a window manager about fullscreen since the
+        last call (watch_maps first): a list of True (on) and False (off),
+        from the _NET_WM_STATE messages it sent to the root window."""
+        state = _intern_atom(self.handle, b"_NET_WM_STATE", 0)
+        fullscreen = _intern_atom(self.handle, b"_NET_WM_STATE_FULLSCREEN", 0)
+        self.sync()
+        requests = []
+        event = _XEvent()
+        while _pending(self.handle):
+            _next_event(self.handle, ctypes.byref(event))
+            if event.type != _CLIENT_MESSAGE:
+                continue
+            message = ctypes.cast(ctypes.byref(event),
+                                  ctypes.POINTER(_XClientMessageEvent)).contents
+            if (message.window == window and message.message_type == state and
+                    fullscreen in (message.data[1], message.data[2])):
+                requests.append(message.data[0] == 1)
+        return requests
 
     def close_window(self, window):
         """What a window manager sends when the window's close button is pressed."""

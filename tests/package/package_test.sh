@@ -4,9 +4,10 @@
 # finds no error and no warning; the control fields name the section and the
 # dependencies, SDL's with the lowest version that has every SDL function the
 # executable opens (SDL's symbols file tells); the files lie in Debian's
-# layout for games, with no lintian override, the fonts linked to
-# hershey-fonts-data's; the metadata validates (metadata.sh); and, unpacked
-# into a temporary root and made read-only, the game plays (play.sh).
+# layout for games, the fonts linked to hershey-fonts-data's, and no lintian
+# tag is overridden but the missing ITP; the metadata validates
+# (metadata.sh); and, unpacked into a temporary root and made read-only, the
+# game plays (play.sh).
 #
 # Usage: package_test.sh PACKAGE.deb GAME_DIR BUILD_DIR, the last two those
 # of a build whose scripted host tells what the window should show.
@@ -81,7 +82,10 @@ for file in games/pulvaneta lib/games/pulvaneta/pulvaneta share/games/pulvaneta/
   share/icons/hicolor/scalable/apps/net.pulvaneta.pulvaneta.svg; do
   [ -f "$usr/$file" ] || e2e_fail "the package has no /usr/$file"
 done
-[ ! -e "$usr/share/lintian" ] || e2e_fail "the package carries lintian overrides"
+# The one override the archive takes from a first upload: no ITP yet to close.
+overrides=$(grep -hv '^#' "$usr"/share/lintian/overrides/* 2>/dev/null || true)
+[ -z "$overrides" ] || [ "$overrides" = "pulvaneta: initial-upload-closes-no-bugs [usr/share/doc/pulvaneta/changelog.Debian.gz:1]" ] ||
+  e2e_fail "the package overrides lintian's tags: $overrides"
 e2e_expect_icons "$usr/share" net.pulvaneta.pulvaneta
 for font in triplex small sans script; do
   link=$(readlink "$usr/share/games/pulvaneta/$font.jhf") || e2e_fail "$font.jhf is no link"

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Prints the figures of two trees side by side, as scripts/bench measures
 them: for each figure the median over the runs of measure.py before and
-after, with the spread (lowest to highest) beside each, and the limit the
-figure is held to.
+after, with the spread (lowest to highest) beside each; then the peer's
+median (peer.py, measured in the same run), the ratio of the "after" median
+with a sound output to it, and the ratio it is held to.
 
-  compare.py [--before FILE]... --after FILE... [--bench-before FILE] [--bench-after FILE]
+  compare.py [--before FILE]... --after FILE... [--peer FILE]...
+             [--bench-before FILE] [--bench-after FILE]
 
-FILEs are measure.py's --json-out files, one per run and option; the bench files are
-Google Benchmark JSON reports. Exit status: 0 when every "after" median
-keeps its limit, 1 when one does not.
+FILEs are measure.py's and peer.py's --json-out files, one per run; the
+bench files are Google Benchmark JSON reports. Exit status: 0 when every
+ratio keeps its limit, 1 when one does not.
 """
 
 import argparse
@@ -43,30 +45,46 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--before", action="append", default=[])
     parser.add_argument("--after", action="append", required=True)
+    parser.add_argument("--peer", action="append", default=[])
     parser.add_argument("--bench-before")
     parser.add_argument("--bench-after")
     options = parser.parse_args()
 
     rows, after = load(options.after)
     before = load(options.before)[1] if options.before else []
+    peers = []
+    for path in options.peer:
+        with open(path) as report:
+            peers.append(json.load(report)["results"])
     header = ["measure"]
     for kind in range(len(KINDS)):
         if before:
             header.append(f"{KINDS[kind]}: before")
         header.append(f"{KINDS[kind]}: after" if before else KINDS[kind])
-    table = [tuple(header + ["unit", "limit", ""])]
+    table = [tuple(header + ["unit", "peer", "ratio", "limit", ""])]
     all_kept = True
-    for name, key, unit, limit in rows:
+    for name, key, unit, peer_key, ratio_limit in rows:
         cells = [name]
-        kept = True
         for kind in range(len(KINDS)):
             if before:
                 cells.append(figure(before, kind, key)[1])
-            median, text = figure(after, kind, key)
-            cells.append(text)
-            kept = kept and (limit is None or median <= limit)
+            cells.append(figure(after, kind, key)[1])
+        cells.append(unit)
+        kept = True
+        if peer_key is not None and peers:
+            peer = statistics.median(result[peer_key] for result in peers)
+            game = figure(after, 0, key)[0]
+            cells.append(number(peer))
+            if peer > 0:
+                ratio = game / peer
+                cells.append(f"{ratio:.2f}")
+                kept = ratio_limit is None or ratio <= ratio_limit
+            else:
+                cells.append("")
+        else:
+            cells += ["", ""]
+        cells += ["" if ratio_limit is None else f"{ratio_limit:.3g}", "" if kept else "OVER"]
         all_kept = all_kept and kept
-        cells += [unit, "" if limit is None else f"{limit:.3g}", "" if kept else "OVER"]
         table.append(tuple(cells))
     if options.bench_after:
         old = dict((name, value) for name, value, _ in benchmark_rows(options.bench_before)) \
@@ -76,7 +94,7 @@ def main():
             if before:
                 cells.append(number(old[name]) if name in old else "")
             cells.append(number(value))
-            cells += [""] * (len(header) - len(cells)) + [unit, "", ""]
+            cells += [""] * (len(header) - len(cells)) + [unit, "", "", "", ""]
             table.append(tuple(cells))
     print_table(table)
     return 0 if all_kept else 1

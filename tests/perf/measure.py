@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Measures the real game in a private X server (Xvfb) and prints one table of
-medians, together with the medians of a Google Benchmark JSON report.
+medians, together with the medians of a Google Benchmark JSON report; what
+each figure is held to, as a ratio to the peer's (peer.py), is compare.py's.
 
   measure.py GAME_DIR [--bench-json FILE] [--runs N] [--seconds S] [--json-out FILE]
 
-What it measures, each with the limit it is held to:
+What it measures:
   - exec to window mapped (median of N starts) and to the first frame shown,
     and exec to window mapped for the first start on a fresh X server;
   - CPU with the pointer still for S seconds: in the main loop, with a push
@@ -21,7 +22,7 @@ Everything is measured twice: with a sound output (SDL's dummy audio driver,
 whose thread wakes as a real device's does), and without one (the start-up
 prompt answered P through a pipe: PC-speaker mode with no audio thread).
 With --json-out the figures are also written to FILE, for scripts/bench.
-Exit status: 0 when every limit is kept, 1 when one is not, 2 on a failure.
+Exit status: 0 when measured, 2 on a failure.
 """
 
 import argparse
@@ -53,8 +54,8 @@ OK_BUTTON = (280, 290)
 EXTRA_CELL = (330, 410)
 HOLE_CELL = (290, 410)
 # Pointer moves a second, a slow mouse's report rate and a fast one's, with
-# the CPU share each is held to.
-POINTER_RATE_LIMITS = {100: 0.7, 300: 1.4}
+# the ratio to the peer's CPU share that each is held to.
+POINTER_RATE_LIMITS = {100: 2.0, 300: 1.5}
 
 
 class Failure(Exception):
@@ -459,44 +460,43 @@ def main():
         xvfb.stop()
 
     still = f"CPU, pointer still {options.seconds:g} s:"
+    # Each row: its name, key, unit, the peer's key (peer.py) and the ratio to
+    # the peer's figure that the game's is held to. An absolute limit would
+    # hold only on the machine that set it; the ratios stand for the limits
+    # this project kept on its own machine, over the peer measured there.
     measured = [
-        ("exec to window mapped, first start on a fresh X server", "first_mapped", "ms", None),
-        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", 75),
-        (f"exec to first frame shown (median of {options.runs})", "shown", "ms", None),
-        (f"{still} main loop", "idle_main", "% core", 0.2),
-        ("  of which SDL's audio thread", "idle_audio", "% core", None),
-        (f"{still} button highlighted", "idle_button", "% core", 0.2),
-        (f"{still} About box open", "idle_about", "% core", 0.2),
-        (f"{still} release awaited", "idle_held", "% core", 0.2),
+        ("exec to window mapped, first start on a fresh X server", "first_mapped", "ms", None, None),
+        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", "mapped", 1.25),
+        (f"exec to first frame shown (median of {options.runs})", "shown", "ms", None, None),
+        # The peer at rest wakes for nothing: a ratio to nothing holds nothing.
+        (f"{still} main loop", "idle_main", "% core", "idle_main", None),
+        ("  of which SDL's audio thread", "idle_audio", "% core", None, None),
+        (f"{still} button highlighted", "idle_button", "% core", None, None),
+        (f"{still} About box open", "idle_about", "% core", None, None),
+        (f"{still} release awaited", "idle_held", "% core", None, None),
         *((f"CPU, pointer moving {options.seconds:g} s at {rate} Hz", f"moving_{rate}", "% core",
-           limit) for rate, limit in POINTER_RATE_LIMITS.items()),
-        ("release to move shown (median of 20)", "release_to_shown", "ms", 1000 / 60),
-        ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", 1),
-        ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None),
+           f"moving_{rate}", limit) for rate, limit in POINTER_RATE_LIMITS.items()),
+        ("release to move shown (median of 20)", "release_to_shown", "ms", None, None),
+        ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", "cpu_per_move", 0.3),
+        ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None, None),
         # At scale 2 the window's surface, shared with the X server, takes
         # 4.7 MiB of it; at scale 1, 1.2 MiB.
-        ("peak resident memory, window at scale 1", "peak_rss_scale_1", "MiB", 12),
-        ("peak resident memory, window at scale 2", "peak_rss", "MiB", 16),
+        ("peak resident memory, window at scale 1", "peak_rss_scale_1", "MiB", "peak_rss", 0.45),
+        ("peak resident memory, window at scale 2", "peak_rss", "MiB", "peak_rss", 0.6),
     ]
     if options.json_out:
         with open(options.json_out, "w") as out:
             json.dump({"seconds": options.seconds, "runs": options.runs,
-                       "rows": [[name, key, unit, limit] for name, key, unit, limit in measured],
-                       "results": results}, out)
-    rows = [("measure", "sound output", "none", "unit", "limit", "")]
-    all_kept = True
-    for name, key, unit, limit in measured:
-        values = [result[key] for result in results]
-        kept = limit is None or all(value <= limit for value in values)
-        all_kept = all_kept and kept
-        rows.append((name, *(number(value) for value in values), unit,
-                     "" if limit is None else f"{limit:.3g}", "" if kept else "OVER"))
+                       "rows": [list(row) for row in measured], "results": results}, out)
+    rows = [("measure", "sound output", "none", "unit")]
+    for name, key, unit, _, _ in measured:
+        rows.append((name, *(number(value) for value in (result[key] for result in results)),
+                     unit))
     if options.bench_json:
         for name, value, unit in benchmark_rows(options.bench_json):
-            rows.append((f"benchmark {name}", number(value), "", unit, "", ""))
+            rows.append((f"benchmark {name}", number(value), "", unit))
     print_table(rows)
-    return 0 if all_kept else 1
-
+    return 0
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -30,7 +30,11 @@ import xtool  # noqa: E402
 # Growth of the resident memory, from the second minute's median to the last
 # minute's, that still counts as noise.
 RSS_NOISE_KIB = 512
+# The longest CPU window at the start and at the end; a short soak takes
+# shorter ones.
 WINDOW_S = 10.0
+# Pointer moves a second while the pointer sweeps: a slow mouse's rate.
+POINTER_RATE_HZ = 100
 
 
 def resident_kib(pid):
@@ -88,7 +92,7 @@ class Player:
         start = time.monotonic()
         while (elapsed := time.monotonic() - start) < seconds:
             self.game.move(measure.sweep(elapsed))
-            time.sleep(1.0 / measure.POINTER_RATE_HZ)
+            time.sleep(1.0 / POINTER_RATE_HZ)
 
     def hover(self, point, seconds):
         self.game.move(point)
@@ -117,12 +121,13 @@ class Player:
         self.about_box()
 
 
-def cpu_windows(game):
-    """CPU share of one core with the pointer still, then moving, WINDOW_S each."""
+def cpu_windows(game, seconds):
+    """CPU share of one core with the pointer still, then moving, seconds each."""
     game.move(measure.ON_A_TILE)
     time.sleep(1.0)
-    still = measure.share_of_core(game, WINDOW_S)[0]
-    moving = measure.share_of_core(game, WINDOW_S, lambda t: game.move(measure.sweep(t)))[0]
+    still = measure.share_of_core(game, seconds)[0]
+    moving = measure.share_of_core(game, seconds, lambda t: game.move(measure.sweep(t)),
+                                   POINTER_RATE_HZ)[0]
     game.move(measure.ON_A_TILE)
     return still, moving
 
@@ -138,6 +143,7 @@ def main():
     parser.add_argument("--minutes", type=float, default=10.0)
     options = parser.parse_args()
     game_dir = os.path.abspath(options.game_dir)
+    window_s = max(1.0, min(WINDOW_S, options.minutes * 60 / 6))
 
     xvfb = measure.Xvfb()
     display = None
@@ -146,7 +152,7 @@ def main():
         display = xtool.Display()
         game = measure.Game(game_dir, display, output, sound=True)
         try:
-            start_cpu = cpu_windows(game)
+            start_cpu = cpu_windows(game, window_s)
             sampler = Sampler(game.pid)
             sampler.start()
             player = Player(game)
@@ -156,7 +162,7 @@ def main():
             played_s = time.monotonic() - started
             sampler.stopping.set()
             sampler.join()
-            end_cpu = cpu_windows(game)
+            end_cpu = cpu_windows(game, window_s)
             peak = measure.peak_rss_kib(game.pid)
         except BaseException:
             game.kill()
@@ -187,10 +193,10 @@ def main():
           f"(noise allowed {RSS_NOISE_KIB} KiB)")
     print(f"  CPU while playing, per second: median {statistics.median(cpu):.2f} % of a core, "
           f"90th percentile {statistics.quantiles(cpu, n=10)[-1]:.2f}, max {max(cpu):.2f}")
-    print(f"  CPU pointer still {WINDOW_S:g} s: {start_cpu[0]:.3f} % at the start, "
-          f"{end_cpu[0]:.3f} % at the end (scripts/bench holds it to 0.2)")
-    print(f"  CPU pointer moving {WINDOW_S:g} s: {start_cpu[1]:.2f} % at the start, "
-          f"{end_cpu[1]:.2f} % at the end (scripts/bench holds it to 2)")
+    print(f"  CPU pointer still {window_s:g} s: {start_cpu[0]:.3f} % at the start, "
+          f"{end_cpu[0]:.3f} % at the end (scripts/bench measures it beside its peer)")
+    print(f"  CPU pointer moving {window_s:g} s at {POINTER_RATE_HZ} Hz: {start_cpu[1]:.2f} % "
+          f"at the start, {end_cpu[1]:.2f} % at the end")
     flat = growth <= RSS_NOISE_KIB
     print("PASS" if flat and code == 0 else "FAIL")
     return 0 if flat and code == 0 else 1

@@ -1,0 +1,173 @@
+# The play test on a desktop: a move, a press dragged out of the window and
+# released there, Alt+Enter to full screen and a move there, Alt+Enter back
+# and a move, the About box opened and closed, and Escape. At every step
+# what the display shows (read from the X server underneath, as the player
+# sees it) is the frame the scripted host predicts, wherever the window
+# manager or the compositor put the window; the game's screen lies wholly on
+# the display, its window's frame too where the window manager tells it;
+# Alt+Enter leaves the pointer where it was.
+#
+# Use: source lib.sh and stacks.sh, e2e_init, stacks_init, start the X server
+# and the desktop, then play_on_desktop WHAT GAME_COMMAND... where WHAT names
+# the desktop in messages. PLAY_FRAME_WINDOW_DISPLAY, when set, is the X
+# display on which the game's window can be asked for its frame.
+
+# Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
+# a screenshot that shows the expected frame NAME; fails after 10 s.
+play_find_screen() {
+  local name=$1 found= _
+  for _ in $(seq 50); do
+    stacks_screenshot "$E2E_TMP/desktop.ppm"
+    found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/screen_find.py" "$E2E_TMP/desktop.ppm" \
+      "$E2E_TMP/$name.ppm")
+    [ "$found" != none ] && break
+    sleep 0.2
+  done
+  [ "$found" != none ] ||
+    e2e_fail "$PLAY_WHAT: the display does not show the whole game screen ($name)"
+  read -r SHOT_SCALE SHOT_X SHOT_Y <<<"$found"
+}
+
+# Screenshots until the display shows the expected frame NAME where the
+# game's screen was found.
+play_expect() {
+  local name=$1 differences= _
+  for _ in $(seq 30); do
+    stacks_screenshot "$E2E_TMP/desktop.ppm"
+    differences=$(e2e_frame_differences "$E2E_TMP/desktop.ppm" "$name" "$SHOT_SCALE" "$SHOT_X" "$SHOT_Y")
+    [ "$differences" = 0 ] && return 0
+    sleep 0.2
+  done
+  e2e_fail "$PLAY_WHAT: the display differs from the expected frame $name in $differences pixels"
+}
+
+# The pointer on screen pixel X Y of the game, as the display shows it.
+play_move() {
+  DISPLAY=$STACK_X_DISPLAY xdotool mousemove $((SHOT_X + $1 * SHOT_SCALE + SHOT_SCALE / 2)) \
+    $((SHOT_Y + $2 * SHOT_SCALE + SHOT_SCALE / 2))
+  sleep 0.3
+}
+
+play_click() {
+  play_move "$1" "$2"
+  DISPLAY=$STACK_X_DISPLAY xdotool click 1
+  sleep 0.3
+}
+
+play_keys() {
+  if [ -n "${PLAY_KEYS_WINDOW:-}" ]; then
+    DISPLAY=$STACK_X_DISPLAY xdotool windowfocus "$PLAY_KEYS_WINDOW" 2>/dev/null || true
+  fi
+  DISPLAY=$STACK_X_DISPLAY xdotool key --delay 50 "$@"
+}
+
+# Fails unless the window's frame, as its window manager sets it, lies on
+# the screen of SCREEN_WIDTH x SCREEN_HEIGHT.
+play_frame_on_screen() {
+  [ -n "${PLAY_FRAME_WINDOW_DISPLAY:-}" ] || return 0
+  local window extents left right top bottom
+  window=$(DISPLAY=$PLAY_FRAME_WINDOW_DISPLAY xdotool search --name '^Pulvaneta$' | head -1)
+  extents=$(DISPLAY=$PLAY_FRAME_WINDOW_DISPLAY xprop -id "$window" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "$extents" ] || return 0
+  read -r left right top bottom <<<"$extents"
+  local width=$((640 * SHOT_SCALE)) height=$((480 * SHOT_SCALE))
+  e2e_note "$PLAY_WHAT: screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y; frame $left $right $top $bottom"
+  [ $((SHOT_X - left)) -ge 0 ] && [ $((SHOT_Y - top)) -ge 0 ] &&
+    [ $((SHOT_X + width + right)) -le "$SCREEN_WIDTH" ] &&
+    [ $((SHOT_Y + height + bottom)) -le "$SCREEN_HEIGHT" ] ||
+    e2e_fail "$PLAY_WHAT: the window's frame runs off the screen"
+}
+
+play_pointer_at() {
+  DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation | sed 's/ screen.*//'
+}
+
+play_on_desktop() {
+  PLAY_WHAT=$1
+  shift
+  SCREEN_WIDTH=1280 SCREEN_HEIGHT=1024
+  local off=(500 300)
+  # The pointer over the window first: where it was before is the
+  # desktop's (Xwayland's idea of it is stale while it is over no X window).
+  local begin=(move "${off[@]}")
+  local moved=("${begin[@]}" wait 300 click tile88)
+  local dragged=("${moved[@]}" wait 300 press tile88 wait 300 move 350 479 wait 300
+    release 350 479 wait 300 click 310 430)
+  local full=("${dragged[@]}" wait 300 click tile88)
+  local back=("${full[@]}" wait 300 click 310 430)
+  local open=("${back[@]}" wait 300 move "${off[@]}" wait 300 move about wait 300 click about)
+  local closed=("${open[@]}" wait 600 click ok wait 300 move "${off[@]}")
+  e2e_expect start "${begin[@]}"
+  e2e_expect moved "${moved[@]}"
+  e2e_expect dragged "${dragged[@]}"
+  e2e_expect full "${full[@]}"
+  e2e_expect back "${back[@]}"
+  e2e_expect open "${open[@]}"
+  e2e_expect closed "${closed[@]}"
+  e2e_expect quit "${closed[@]}" wait 300 escape
+
+  DISPLAY=$STACK_X_DISPLAY xdotool mousemove 1275 1019
+  e2e_start_in "$GAME_DIR" /dev/null "$@"
+  play_find_screen start
+  play_frame_on_screen
+  play_move "${off[@]}"
+  play_expect start
+
+  play_click $(e2e_point tile88)
+  play_expect moved
+
+  # Out of the window below it while the button is held, and released there.
+  play_move $(e2e_point tile88)
+  DISPLAY=$STACK_X_DISPLAY xdotool mousedown 1
+  sleep 0.3
+  DISPLAY=$STACK_X_DISPLAY xdotool mousemove $((SHOT_X + 350 * SHOT_SCALE)) \
+    $((SHOT_Y + 480 * SHOT_SCALE + 20))
+  sleep 0.3
+  DISPLAY=$STACK_X_DISPLAY xdotool mouseup 1
+  sleep 0.3
+  play_click 310 430
+  play_expect dragged
+
+  local pointer window_scale=$SHOT_SCALE window_x=$SHOT_X window_y=$SHOT_Y
+  pointer=$(play_pointer_at)
+  play_keys alt+Return
+  sleep 1
+  [ "$(play_pointer_at)" = "$pointer" ] ||
+    e2e_fail "$PLAY_WHAT: Alt+Enter moved the pointer from $pointer to $(play_pointer_at)"
+  play_find_screen dragged
+  e2e_note "$PLAY_WHAT: full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+  [ "$SHOT_SCALE" -gt "$window_scale" ] || e2e_fail "$PLAY_WHAT: Alt+Enter did not make the screen larger"
+  play_move 310 430
+  play_expect dragged
+  play_click $(e2e_point tile88)
+  play_expect full
+
+  if [ -n "${PLAY_NO_RETURN_FROM_FULL_SCREEN:-}" ]; then
+    e2e_note "$PLAY_WHAT: the way back from full screen is not played: $PLAY_NO_RETURN_FROM_FULL_SCREEN"
+    play_keys Escape
+    e2e_wait_game 10
+    [ "$GAME_RC" = 0 ] || e2e_fail "$PLAY_WHAT: exit code $GAME_RC after Escape"
+    return 0
+  fi
+  play_keys alt+Return
+  sleep 1
+  play_find_screen full
+  [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
+    e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+  # The pointer stayed on the display; in the window it is over another point.
+  play_move $(e2e_point tile88)
+  play_expect full
+  play_click 310 430
+  play_expect back
+
+  play_move "${off[@]}"
+  play_click $(e2e_point about)
+  play_expect open
+  play_click $(e2e_point ok)
+  play_move "${off[@]}"
+  play_expect closed
+
+  play_keys Escape
+  e2e_expect_quit_end "Escape"
+}

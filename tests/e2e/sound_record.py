@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Records what the sink "heard" plays, through parec from its monitor, as the
+player would hear it: BASE.raw (48 kHz mono, 16-bit little-endian samples)
+and BASE.times, a line for each piece read: the wall clock when it came and
+how many samples had come by then, so that a sample's time can be told.
+
+As a command: sound_record.py BASE        (runs until it is ended)
+Analysis:     sound_record.py --click BASE RELEASE_TIME
+  prints the first click after RELEASE_TIME (a wall clock): its delay from
+  then in ms, its length in ms and its pitch in Hz, as "DELAY LENGTH HZ";
+  "none" when no click came.
+"""
+
+import array
+import os
+import signal
+import subprocess
+import sys
+import time
+
+RATE = 48000
+# What the speaker's square wave reaches at the output: the game's level.
+SPEAKER_LEVEL = 6000
+
+
+def record(base):
+    parec = subprocess.Popen(
+        ["parec", "-d", "heard.monitor", "--raw", "--format=s16le", "--rate=%d" % RATE,
+         "--channels=1", "--latency-msec=5"], stdout=subprocess.PIPE)
+    signal.signal(signal.SIGTERM, lambda *_: (parec.terminate(), sys.exit(0)))
+    samples = 0
+    with open(base + ".raw", "wb") as raw, open(base + ".times", "w") as times:
+        while True:
+            piece = os.read(parec.stdout.fileno(), 4096)
+            if not piece:
+                return
+            now = time.time()
+            raw.write(piece)
+            raw.flush()
+            samples += len(piece) // 2
+            times.write("%.6f %d\n" % (now, samples))
+            times.flush()
+
+
+def sample_time(times, index):
+    """The wall clock at which sample INDEX was heard: the piece that held it
+    came at its time, its last sample then; the ones before it earlier."""
+    for now, count in times:
+        if count > index:
+            return now - (count - index) / RATE
+    return None
+
+
+def click(base, release):
+    samples = array.array("h")
+    with open(base + ".raw", "rb") as f:
+        data = f.read()
+    samples.frombytes(data[:len(data) // 2 * 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    times = []
+    with open(base + ".times") as f:
+        for line in f:
+            now, count = line.split()
+            times.append((float(now), int(count)))
+    # The first sample after the release, then the first run of the
+    # speaker's two levels from there (a gap of a few samples inside, the
+    # output's resampling, still counts as the same run).
+    first = next((count for now, count in times if now >= release), None)
+    if first is None:
+        print("none")
+        return
+    first = max(0, first - 4096)
+    start = next((i for i in range(first, len(samples)) if abs(samples[i]) >= SPEAKER_LEVEL * 0.8
+                  and sample_time(times, i) >= release), None)
+    if start is None:
+        print("none")
+        return
+    end = start
+    quiet = 0
+    edges = 0
+    i = start + 1
+    while i < len(samples) and quiet < 24:
+        if abs(samples[i]) >= SPEAKER_LEVEL * 0.5:
+            if (samples[i] > 0) != (samples[end] > 0):
+                edges += 1
+            end = i
+            quiet = 0
+        else:
+            quiet += 1
+        i += 1
+    length = end - start + 1
+    delay_ms = (sample_time(times, start) - release) * 1000
+    length_ms = length * 1000 / RATE
+    hz = edges / 2 / (length / RATE)
+    print("%.1f %.1f %.0f" % (delay_ms, length_ms, hz))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--click":
+        click(sys.argv[2], float(sys.argv[3]))
+    else:
+        record(sys.argv[1])

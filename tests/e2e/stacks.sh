@@ -1,0 +1,256 @@
+# The desktops players run, each started here from its Debian package for
+# one test: a Weston compositor (its X11 backend on the test's private Xvfb,
+# so that xdotool drives its seat and xwd reads its output) with Xwayland, a
+# reparenting window manager (openbox), and the sound servers (PulseAudio,
+# PipeWire with WirePlumber and pipewire-pulse), whose null sink's monitor
+# parec records as what the player hears.
+#
+# Use: source lib.sh, then this file, then e2e_init "$@" and stacks_init.
+# Each server gets its own runtime folder: as root they would otherwise
+# share (or refuse) one, and parallel tests must not meet.
+
+stacks_init() {
+  STACK_PIDS=()
+  trap 'stacks_cleanup; e2e_cleanup' EXIT
+}
+
+stacks_cleanup() {
+  local pid
+  # Last started, first stopped: the clients before their servers.
+  for ((i = ${#STACK_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${STACK_PIDS[i]}
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -CONT "$pid" 2>/dev/null || true
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
+# Skips the test (exit 77, ctest's skip code) when a program is missing:
+# scripts/setup-deps installs them all, so this is only a machine without.
+stacks_need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (scripts/setup-deps test installs it)"
+      exit 77
+    fi
+  done
+}
+
+# A fresh folder of mode 0700 under the test's temporary folder.
+stacks_runtime_dir() {
+  local dir=$E2E_TMP/$1
+  rm -rf "$dir"
+  mkdir -m 700 -p "$dir"
+  echo "$dir"
+}
+
+# Waits up to SECONDS for COMMAND to succeed; fails with WHAT otherwise.
+stacks_wait_for() {
+  local seconds=$1 what=$2 _
+  shift 2
+  for _ in $(seq $((seconds * 20))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  e2e_fail "$what"
+}
+
+# Weston, its X11 backend on an Xvfb of its own, with an output of WIDTH x
+# HEIGHT (default 1280 x 1024) at SCALE (default 1), its desktop shell and
+# Xwayland. The X screen is 16 pixels wider than the output: Weston takes
+# the pointer's place from its entering the output's window, and moves it
+# by the motions after that, so the pointer enters from there once. Sets
+# STACK_X_DISPLAY (the Xvfb, where input goes in and the picture is read),
+# STACK_XWAYLAND_DISPLAY, and exports WAYLAND_DISPLAY and XDG_RUNTIME_DIR;
+# DISPLAY is the Xvfb's.
+stacks_start_weston() {
+  local width=${1:-1280} height=${2:-1024} scale=${3:-1} runtime
+  stacks_need weston Xwayland xwd
+  stacks_start_xvfb $((width + 16)) "$height"
+  STACK_SCREEN_SIZE=${width}x$height
+  runtime=$(stacks_runtime_dir weston-runtime)
+  STACK_X_DISPLAY=$DISPLAY
+  XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket=wayland-test \
+    --width=$((width / scale)) --height=$((height / scale)) --scale="$scale" --xwayland \
+    --idle-time=0 --no-config >"$E2E_TMP/weston.log" 2>&1 &
+  STACK_PIDS+=($!)
+  WESTON_PID=$!
+  export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-test
+  stacks_wait_for 20 "Weston did not start: $(tail -5 "$E2E_TMP/weston.log")" \
+    grep -q 'xserver listening on display' "$E2E_TMP/weston.log"
+  STACK_XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+    "$E2E_TMP/weston.log" | head -1)
+  stacks_wait_for 20 "Weston's shell did not start" grep -q 'launching.*weston-desktop-shell' \
+    "$E2E_TMP/weston.log"
+  STACK_WESTON_WINDOW=$(xdotool search --sync --classname weston-1 2>/dev/null | head -1)
+  xdotool mousemove $((width + 8)) 8
+  sleep 0.2
+  xdotool mousemove $((width - 5)) $((height - 5))
+  sleep 0.8
+}
+
+# An Xvfb of WIDTH x HEIGHT, as e2e_start_xvfb starts one.
+stacks_start_xvfb() {
+  : >"$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp -noreset \
+    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  stacks_wait_for 10 "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")" \
+    grep -q '[0-9]' "$E2E_TMP/display"
+  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
+}
+
+# Keys to Weston's seat: its X11 window has the X server's focus.
+stacks_weston_keys() {
+  DISPLAY=$STACK_X_DISPLAY xdotool windowfocus "$STACK_WESTON_WINDOW" 2>/dev/null || true
+  DISPLAY=$STACK_X_DISPLAY xdotool key --delay 50 "$@"
+}
+
+# What the X server underneath shows (Weston's output, or the window
+# manager's screen), as a PPM file.
+stacks_screenshot() {
+  xwd -display "$STACK_X_DISPLAY" -root -silent |
+    convert xwd:- -crop "${STACK_SCREEN_SIZE:-1280x1024}+0+0" +repage "ppm:$1"
+}
+
+# openbox on the X server in DISPLAY; returns once it manages the screen.
+stacks_start_openbox() {
+  stacks_need openbox xwd
+  STACK_X_DISPLAY=$DISPLAY
+  local home
+  home=$(stacks_runtime_dir openbox-home)
+  HOME=$home openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  STACK_PIDS+=($!)
+  stacks_wait_for 20 "openbox did not start: $(cat "$E2E_TMP/openbox.log")" \
+    sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+# A sound server of KIND: pulseaudio, or pipewire (with WirePlumber and
+# pipewire-pulse, on a session bus of its own, as a desktop runs them), with
+# one sink, "heard", a null sink at 48 kHz mono. Exports XDG_RUNTIME_DIR and
+# PULSE_SERVER; sets STACK_SOUND_PIDS (the servers, for stopping them).
+# With "again" as a second argument, starts the server once more in the
+# runtime folder of the first start (after stacks_kill_sound), as a session
+# does that restarts its sound server.
+stacks_start_sound() {
+  local kind=$1 again=${2:-} runtime home
+  stacks_need parec pactl
+  if [ -n "$again" ]; then
+    runtime=$XDG_RUNTIME_DIR
+  else
+    runtime=$(stacks_runtime_dir "$kind-runtime")
+    home=$(stacks_runtime_dir "$kind-home")
+    export XDG_RUNTIME_DIR=$runtime HOME=$home PULSE_SERVER=unix:$runtime/pulse/native
+  fi
+  STACK_SOUND_PIDS=()
+  case $kind in
+    pulseaudio)
+      stacks_need pulseaudio
+      pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=no \
+        -L module-native-protocol-unix \
+        -L "module-null-sink sink_name=heard rate=48000 channels=1" \
+        >"$E2E_TMP/pulseaudio.log" 2>&1 &
+      STACK_PIDS+=($!)
+      STACK_SOUND_PIDS+=($!)
+      ;;
+    pipewire)
+      stacks_need pipewire wireplumber pipewire-pulse dbus-daemon
+      if [ -z "$again" ]; then
+        dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --nopidfile \
+          >"$E2E_TMP/dbus.log" 2>&1 &
+        STACK_PIDS+=($!)
+        export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/bus
+        stacks_wait_for 10 "the session bus did not start" test -S "$runtime/bus"
+      fi
+      pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
+      STACK_PIDS+=($!)
+      STACK_SOUND_PIDS+=($!)
+      stacks_wait_for 10 "PipeWire did not start" test -S "$runtime/pipewire-0"
+      wireplumber >"$E2E_TMP/wireplumber.log" 2>&1 &
+      STACK_PIDS+=($!)
+      STACK_SOUND_PIDS+=($!)
+      pipewire-pulse >"$E2E_TMP/pipewire-pulse.log" 2>&1 &
+      STACK_PIDS+=($!)
+      STACK_SOUND_PIDS+=($!)
+      ;;
+    *) e2e_fail "no sound server named $kind" ;;
+  esac
+  stacks_wait_for 20 "the $kind server did not answer" pactl info
+  if [ "$kind" = pipewire ]; then
+    pactl load-module module-null-sink sink_name=heard rate=48000 channels=1 >/dev/null
+  fi
+  stacks_wait_for 20 "no sink named heard" sh -c 'pactl list short sinks | grep -q heard'
+  pactl set-default-sink heard
+}
+
+# Kills the sound server (all its processes) at once, as a crash does, and
+# the recording of it.
+stacks_kill_sound() {
+  local pid
+  for pid in "${STACK_SOUND_PIDS[@]}" "$STACK_RECORDER_PID"; do
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
+# Stops (SIGSTOP) or lets go on (SIGCONT) the sound server's processes.
+stacks_signal_sound() {
+  local pid
+  for pid in "${STACK_SOUND_PIDS[@]}"; do kill "-$1" "$pid"; done
+}
+
+# Records what the sink "heard" plays into $E2E_TMP/heard.raw (48 kHz mono,
+# 16 bits), with $E2E_TMP/heard.times: for each piece read, the wall clock
+# when it came and the samples read until then.
+stacks_start_recording() {
+  rm -f "$E2E_TMP/heard.raw" "$E2E_TMP/heard.times"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/sound_record.py" "$E2E_TMP/heard" &
+  STACK_PIDS+=($!)
+  STACK_RECORDER_PID=$!
+  stacks_wait_for 10 "parec did not start recording" test -s "$E2E_TMP/heard.times"
+}
+
+# The wall clock now, as the recording's time stamps give it.
+stacks_now() { date +%s.%N; }
+
+# A click of tile 88 at the time stamp kept in RELEASED, then the click heard
+# after it: sets DELAY_MS, LENGTH_MS, HZ, and fails the test unless it is the
+# speaker's 10 ms of 3000 Hz within LIMIT_MS of the release (or none at all,
+# with or-none as a third argument). The pointer is where the click goes.
+stacks_click_heard() {
+  stacks_click
+  sleep 0.6
+  stacks_heard_since_release "$@"
+}
+
+# A click where the pointer is; RELEASED keeps the release's time stamp.
+stacks_click() {
+  xdotool mousedown 1
+  sleep 0.1
+  RELEASED=$(stacks_now)
+  xdotool mouseup 1
+}
+
+# The click heard since the release (see stacks_click_heard).
+stacks_heard_since_release() {
+  local what=$1 limit_ms=$2 heard
+  heard=$(python3 "$(dirname "${BASH_SOURCE[0]}")/sound_record.py" --click "$E2E_TMP/heard" "$RELEASED")
+  if [ "$heard" = none ]; then
+    [ "${3:-}" = or-none ] && { e2e_note "$what: none heard"; return 0; }
+    e2e_fail "$what: no click heard"
+  fi
+  read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
+  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
+  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" <<'PY' || e2e_fail "$what: not the click"
+import sys
+what, delay, length, hz, limit = sys.argv[1], *map(float, sys.argv[2:])
+# The tone's length is the program's Delay as the machine kept it.
+assert 9.5 <= length <= 11.0, "%s lasts %.1f ms, not 10" % (what, length)
+assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
+assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
+PY
+}
+
