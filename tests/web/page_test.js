@@ -1270,6 +1270,8 @@ test('installed: the manifest, the icons and the service worker leave no install
   if (installabilityErrors.length > 0) {
     throw new Error(installabilityErrors.map((e) => e.errorId).join(', '));
   }
+  const {errors} = await cdp.send('Page.getAppManifest');
+  if (errors.length > 0) throw new Error('the manifest: ' + errors.map((e) => e.message).join('; '));
   const worker = workerOf(pageFolder);
   const kept = await q.evaluate(async (module) => {
     const names = await caches.keys();
