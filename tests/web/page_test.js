@@ -1398,6 +1398,9 @@ test('one byte changed in any file of the page gives the worker a new cache', as
   }
 });
 
+// Longer than the browser waits after a visit before it checks its worker.
+const kWorkerCheckMs = 5000;
+
 // Waits until the page's worker controls it and has nothing left to do.
 async function untilControlled(q) {
   await until('the service worker', () => q.evaluate(async () => {
@@ -1406,7 +1409,7 @@ async function untilControlled(q) {
   }), 15000);
 }
 
-test('a first visit fetches each file once, and a repeat visit nothing', async () => {
+test('a first visit fetches each file once, and a repeat visit only asks whether the worker changed', async () => {
   const server = await serveFolder(pageFolder);
   const context = await browser.newContext(kDesktop);
   await context.addInitScript(canvasReader);
@@ -1417,7 +1420,7 @@ test('a first visit fetches each file once, and a repeat visit nothing', async (
     await expectScreen(q, start, 'the start screen');
     await untilControlled(q);
     await sleep(kSettleMs);
-    const first = server.requests.slice();
+    const first = server.requests.map((r) => r.path);
     const twice = first.filter((name, i) => first.indexOf(name) !== i);
     if (twice.length > 0) throw new Error(`fetched again: ${twice.join(', ')} (all: ${first.join(', ')})`);
     const kept = workerOf(pageFolder).precached.map((f) => (f === './' ? '/' : '/' + f));
@@ -1428,9 +1431,16 @@ test('a first visit fetches each file once, and a repeat visit nothing', async (
     watch(r, problems);
     await r.goto(server.url);
     await expectScreen(r, start, 'the start screen again');
-    await sleep(kSettleMs);
-    const again = server.requests.slice(first.length);
-    if (again.length > 0) throw new Error(`the repeat visit fetched ${again.join(', ')}`);
+    // The browser looks for a newer worker a moment after the visit: a
+    // question the server answers with "not modified", no file.
+    await sleep(kWorkerCheckMs);
+    console.log('  repeat visit: ' +
+                server.requests.slice(first.length).map((a) => `${a.path} (${a.status})`).join(', '));
+    const again = server.requests.slice(first.length)
+                      .filter((a) => !(a.path === '/sw.js' && a.status === 304));
+    if (again.length > 0) {
+      throw new Error(`the repeat visit fetched ${again.map((a) => `${a.path} (${a.status})`).join(', ')}`);
+    }
   } finally {
     await context.close();
     await server.stop();

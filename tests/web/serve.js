@@ -28,10 +28,12 @@ function serveFolder(folder) {
   const requests = [];
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    requests.push(name);
+    const asked = name;
+    const answer = (status) => requests.push({path: asked, status});
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) {
+      answer(403);
       response.writeHead(403).end();
       return;
     }
@@ -40,6 +42,7 @@ function serveFolder(folder) {
       accepted.includes(token) && fs.existsSync(file + suffix));
     fs.readFile(encoding ? file + encoding[1] : file, (error, data) => {
       if (error) {
+        answer(404);
         response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
         return;
       }
@@ -51,11 +54,13 @@ function serveFolder(folder) {
         'Vary': 'Accept-Encoding',
       };
       if (request.headers['if-none-match'] === tag) {
+        answer(304);
         response.writeHead(304, headers).end();
         return;
       }
       if (encoding) headers['Content-Encoding'] = encoding[0];
       headers['Content-Length'] = data.length;
+      answer(200);
       response.writeHead(200, headers);
       response.end(data);
     });
@@ -65,7 +70,8 @@ function serveFolder(folder) {
       const {port} = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
-        // The paths asked for since the start, in order.
+        // What was asked for since the start, in order: the path and the
+        // status of the answer.
         requests,
         serve: (other) => { root = path.resolve(other); },
         stop: () => new Promise((done) => {
