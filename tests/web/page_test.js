@@ -970,10 +970,10 @@ test('Tab moves between the screen and the buttons, Enter and Space press them, 
     if (!(await focusRing(q))) throw new Error(`no focus ring on ${id}`);
   }
   await q.keyboard.press('Enter');
-  await until('fullscreen by Enter', () => q.evaluate(() => !!document.fullscreenElement), 3000)
+  await until('fullscreen by Enter', () => q.evaluate(() => !!document.fullscreenElement))
       .catch(() => { throw new Error('Enter on the fullscreen button did nothing'); });
   await q.keyboard.press(' ');
-  await until('the window again by Space', () => q.evaluate(() => !document.fullscreenElement), 3000)
+  await until('the window again by Space', () => q.evaluate(() => !document.fullscreenElement))
       .catch(() => { throw new Error('Space on the fullscreen button did nothing'); });
   // Back on the screen the game's keys are the game's.
   await q.keyboard.press('Tab');
