@@ -7,12 +7,11 @@ namespace hosts::common {
 void AudioMixer::Configure(int output_rate, int buffer_frames) {
   rate_ = output_rate > 0 ? output_rate : 48000;
   latency_us_ = static_cast<uint64_t>(buffer_frames) * 1'000'000u / static_cast<uint64_t>(rate_);
+  // A new output: what was queued for it waits (the output opens after the
+  // sound was made), the stream starts afresh and silent.
   anchored_ = false;
   rendered_ = 0;
-  tone_head_ = tone_count_ = 0;
   SetTone(0);
-  card_count_ = 0;
-  card_position_ = 0;
 }
 
 void AudioMixer::Anchor(uint64_t time_us, int64_t sample) {

@@ -22,7 +22,8 @@ class AudioMixer {
   static constexpr double kCardLevel = kCardGain * 128 / 32768.0;
 
   // Output rate and the frames of one buffer; the buffer's length is the
-  // fixed latency between a tone's host time and its sound.
+  // fixed latency between a tone's host time and its sound. Again for each
+  // output opened: the tones and samples queued before it are kept.
   void Configure(int output_rate, int buffer_frames);
   uint64_t LatencyUs() const { return latency_us_; }
 

@@ -12,8 +12,21 @@ constexpr uint64_t kRestAfterUs = 3'000'000;
 // A due output still sounding is looked at again after this long.
 constexpr uint64_t kRestRetryUs = 100'000;
 constexpr uint64_t kCloseClipWaitUs = 1'000'000;
+// An open output asks for a buffer every 10 ms or so: one that has asked
+// for none this long has stopped (its server gone, or stalled).
+constexpr uint64_t kStoppedAfterUs = 500'000;
 
 }  // namespace
+
+AudioOutput::~AudioOutput() {
+  if (!opener_.joinable()) return;
+  {
+    std::lock_guard lock(opener_lock_);
+    opener_ends_ = true;
+  }
+  opener_wake_.notify_all();
+  opener_.join();
+}
 
 void AudioOutput::StartOnStarterThread(bool sdl_loaded) {
   if (sdl_loaded && sdl::InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -30,6 +43,11 @@ void AudioOutput::TakeOverFromStarter() {
   taken_over_ = true;
   device_ = started_device_;
   available_ = device_ != 0;
+  awake_ = available_;
+  if (available_) {
+    SignalsBlockedForNewThreads blocked;
+    opener_ = std::thread([this] { RunOpener(); });
+  }
 }
 
 bool AudioOutput::Available() {
@@ -42,7 +60,10 @@ bool AudioOutput::Available() {
 
 void AudioOutput::Callback(void* userdata, Uint8* stream, int length) {
   auto* self = static_cast<AudioOutput*>(userdata);
-  self->mixer_.Render(reinterpret_cast<int16_t*>(stream), length / 2, self->clock_.NowUs());
+  uint64_t now_us = self->clock_.NowUs();
+  self->last_render_us_.store(now_us, std::memory_order_relaxed);
+  std::lock_guard lock(self->mixer_lock_);
+  self->mixer_.Render(reinterpret_cast<int16_t*>(stream), length / 2, now_us);
 }
 
 SDL_AudioDeviceID AudioOutput::OpenDevice() {
@@ -63,77 +84,136 @@ SDL_AudioDeviceID AudioOutput::OpenDevice() {
   }
   if (device == 0) return 0;
   // Still paused: the callback does not run yet.
-  mixer_.Configure(obtained.freq, obtained.samples);
+  {
+    std::lock_guard lock(mixer_lock_);
+    mixer_.Configure(obtained.freq, obtained.samples);
+  }
+  last_render_us_.store(clock_.NowUs(), std::memory_order_relaxed);
   sdl::PauseAudioDevice(device, 0);
   return device;
 }
 
+void AudioOutput::RunOpener() {
+  std::unique_lock lock(opener_lock_);
+  for (;;) {
+    opener_wake_.wait(lock, [this] { return open_wanted_ || close_wanted_ || opener_ends_; });
+    if (close_wanted_ || opener_ends_) {
+      close_wanted_ = false;
+      SDL_AudioDeviceID device = device_;
+      device_ = 0;
+      if (device != 0) {
+        lock.unlock();
+        sdl::CloseAudioDevice(device);
+        lock.lock();
+      }
+      if (opener_ends_) return;
+      continue;
+    }
+    open_wanted_ = false;
+    if (device_ != 0) continue;
+    opening_ = true;
+    lock.unlock();
+    SDL_AudioDeviceID device = OpenDevice();
+    lock.lock();
+    opening_ = false;
+    device_ = device;
+  }
+}
+
 bool AudioOutput::RestDue(uint64_t now_us) const {
-  return device_ != 0 && now_us - last_sound_us_ >= kRestAfterUs;
+  return awake_ && now_us - last_sound_us_ >= kRestAfterUs;
 }
 
 uint64_t AudioOutput::RestWaitUs(uint64_t now_us) const {
-  if (device_ == 0) return UINT64_MAX;
+  if (!awake_) return UINT64_MAX;
   uint64_t rest_at = last_sound_us_ + kRestAfterUs;
   // Due but still sounding: look again a little later.
   return rest_at > now_us ? rest_at - now_us : kRestRetryUs;
 }
 
 void AudioOutput::RestWhenSilent() {
-  if (!RestDue(clock_.NowUs())) return;
-  sdl::LockAudioDevice(device_);
-  bool silent = mixer_.Silent();
-  sdl::UnlockAudioDevice(device_);
-  if (!silent) return;
-  sdl::CloseAudioDevice(device_);
-  device_ = 0;
+  uint64_t now_us = clock_.NowUs();
+  if (!RestDue(now_us)) return;
+  bool silent = false;
+  {
+    std::lock_guard lock(mixer_lock_);
+    silent = mixer_.Silent();
+  }
+  // An output that no longer asks for sound never plays out what waits,
+  // which would not belong to the next output either.
+  bool stopped = !silent && Stopped(now_us);
+  if (!silent && !stopped) return;
+  if (stopped) {
+    std::lock_guard lock(mixer_lock_);
+    static const uint8_t kNoSamples[1] = {128};
+    mixer_.StartSamples(kNoSamples, 0, 0);
+  }
+  {
+    std::lock_guard lock(opener_lock_);
+    close_wanted_ = true;
+    open_wanted_ = false;
+  }
+  opener_wake_.notify_all();
+  awake_ = false;
 }
 
 bool AudioOutput::Awake() {
   if (!available_) return false;
   last_sound_us_ = clock_.NowUs();
-  if (device_ == 0) device_ = OpenDevice();
-  return device_ != 0;
+  if (!awake_) {
+    {
+      std::lock_guard lock(opener_lock_);
+      open_wanted_ = true;
+    }
+    opener_wake_.notify_all();
+    awake_ = true;
+  }
+  return true;
 }
 
 void AudioOutput::SpeakerTone(uint16_t hz, uint64_t time_us) {
   // A rested output is silent: stopping a tone there needs no waking.
-  if (hz == 0 && device_ == 0) return;
-  bool resting = device_ == 0;
+  if (hz == 0 && !awake_) return;
   if (!Awake()) return;
-  // Opening the output took its time before the program's delay for the
-  // tone began: the tone starts once the output is open, so that it lasts
-  // that delay rather than the opening too.
-  if (resting) time_us = clock_.NowUs();
-  sdl::LockAudioDevice(device_);
+  std::lock_guard lock(mixer_lock_);
   mixer_.QueueTone(hz, time_us);
-  sdl::UnlockAudioDevice(device_);
 }
 
 void AudioOutput::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
   if (!Awake()) return;
-  sdl::LockAudioDevice(device_);
+  std::lock_guard lock(mixer_lock_);
   mixer_.StartSamples(samples, count, rate_hz);
-  sdl::UnlockAudioDevice(device_);
+}
+
+bool AudioOutput::Stopped(uint64_t now_us) {
+  {
+    std::lock_guard lock(opener_lock_);
+    if (opening_ || open_wanted_) return false;
+  }
+  return now_us - last_render_us_.load(std::memory_order_relaxed) >= kStoppedAfterUs;
 }
 
 bool AudioOutput::SamplesPlaying() {
-  if (device_ == 0) return false;
-  sdl::LockAudioDevice(device_);
-  bool playing = mixer_.SamplesPlaying();
-  sdl::UnlockAudioDevice(device_);
-  return playing;
+  std::lock_guard lock(mixer_lock_);
+  return mixer_.SamplesPlaying();
 }
 
 void AudioOutput::Close() {
-  if (device_ == 0) return;
-  // The quit clip is heard to its end, but a stuck device keeps nobody.
+  if (!available_) return;
+  // The quit clip is heard to its end, but a stuck output keeps nobody.
   uint64_t deadline = clock_.NowUs() + kCloseClipWaitUs;
-  while (SamplesPlaying() && clock_.NowUs() < deadline && !InterruptPending()) {
+  while (awake_ && SamplesPlaying() && clock_.NowUs() < deadline && !InterruptPending() &&
+         !Stopped(clock_.NowUs())) {
     InterruptibleSleep(10'000);
   }
-  sdl::CloseAudioDevice(device_);
-  device_ = 0;
+  awake_ = false;
+  if (!opener_.joinable()) return;
+  {
+    std::lock_guard lock(opener_lock_);
+    opener_ends_ = true;
+  }
+  opener_wake_.notify_all();
+  opener_.join();
 }
 
 }  // namespace hosts::desktop

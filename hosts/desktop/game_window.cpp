@@ -69,6 +69,12 @@ bool DriverIs(const char* name) {
   return driver != nullptr && std::strcmp(driver, name) == 0;
 }
 
+// Xwayland names its outputs so, and SDL its displays after them.
+bool OnXwayland() {
+  const char* name = sdl::GetDisplayName(0);
+  return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
+}
+
 // The largest whole scale at which the window and what it needs around it
 // fit the part of the screen that windows may take.
 int WindowScale(FrameAllowance frame) {
@@ -135,6 +141,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 
 bool GameWindow::Open(const ReadyVideo& ready) {
   frame_fitted_ = false;
+  x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
@@ -149,6 +156,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     }
   }
   x11_ = WindowX11Link(window_);
+  wayland_.Start(window_);
   surface_ = nullptr;
   surface_format_ = 0;
   framebuffer_ = nullptr;
@@ -162,6 +170,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
 void GameWindow::Close() {
   if (window_ == nullptr) return;
   X11ReleaseLink(x11_);
+  wayland_.Stop();
   sdl::DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
@@ -191,7 +200,7 @@ void GameWindow::FitFrame() {
   X11FrameExtents extents;
   if (X11ReadFrameExtents(window_, extents)) {
     frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
-  } else if (X11OnXwayland(window_)) {
+  } else if (OnXwayland()) {
     frame = kCompositorAllowance;
   } else {
     return;  // not known yet, or no window manager frames windows here
@@ -209,7 +218,12 @@ void GameWindow::FitFrame() {
 void GameWindow::ToggleFullscreen() {
   repaint_all_ = true;
   // On X11 the window manager's way, which leaves the pointer where it is.
-  if (X11SetFullscreen(window_, !X11IsFullscreen(window_))) return;
+  // As asked, which is what a window manager makes of it; without one the
+  // asking is all there is.
+  if (X11SetFullscreen(window_, !x11_fullscreen_)) {
+    x11_fullscreen_ = !x11_fullscreen_;
+    return;
+  }
   bool fullscreen = (sdl::GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl::SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -244,7 +258,14 @@ bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
 }
 
 bool GameWindow::CurrentSurface(common::PixelTarget& target) {
-  SDL_Surface* surface = sdl::GetWindowSurface(window_);
+  SDL_Surface* surface = nullptr;
+  if (wayland_.Active()) {
+    int width = 0, height = 0;
+    sdl::GetWindowSizeInPixels(window_, &width, &height);
+    surface = wayland_.Surface(width, height);
+  } else {
+    surface = sdl::GetWindowSurface(window_);
+  }
   if (surface == nullptr) return false;
   if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
@@ -286,7 +307,11 @@ void GameWindow::RepaintAll() {
     common::DrawCursor(drawn_cursor_, colors_, box_, target);
   }
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
-  sdl::UpdateWindowSurface(window_);
+  if (wayland_.Active()) {
+    wayland_.Show(nullptr, 0);
+  } else {
+    sdl::UpdateWindowSurface(window_);
+  }
   last_shown_us_ = clock_.NowUs();
   repaint_all_ = false;
 }
@@ -346,6 +371,10 @@ void GameWindow::SendToDisplay(const common::PixelTarget& target,
   }
   if (count == 0) return;
   last_shown_us_ = clock_.NowUs();
+  if (wayland_.Active()) {
+    wayland_.Show(rects, count);
+    return;
+  }
   if (pixels <= kCopiedUpdateMaxPixels &&
       X11PutRects(x11_,
                   X11Pixels{surface_->pixels, target.width, target.height, target.pitch,

@@ -9,6 +9,7 @@
 #include "common/frame_convert.h"
 #include "host_clock.h"
 #include "platform/host.h"
+#include "wayland_connection.h"
 #include "x11_connection.h"
 
 namespace hosts::desktop {
@@ -94,7 +95,9 @@ class GameWindow {
   uint32_t frame_interval_us_ = 16'667;
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
+  WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
   bool frame_fitted_ = false;
+  bool x11_fullscreen_ = false;  // asked of the window manager
 };
 
 }  // namespace hosts::desktop

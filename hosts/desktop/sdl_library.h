@@ -24,6 +24,7 @@ namespace hosts::desktop::sdl {
   X(FreeSurface)                    \
   X(GetCurrentDisplayMode)          \
   X(GetCurrentVideoDriver)          \
+  X(GetDisplayName)                 \
   X(GetDisplayUsableBounds)         \
   X(GetGlobalMouseState)            \
   X(GetWindowDisplayIndex)          \
@@ -31,6 +32,7 @@ namespace hosts::desktop::sdl {
   X(GetWindowFlags)                 \
   X(GetWindowPosition)              \
   X(GetWindowSize)                  \
+  X(GetWindowSizeInPixels)          \
   X(GetWindowSurface)               \
   X(InitSubSystem)                  \
   X(LockAudioDevice)                \

@@ -2,31 +2,337 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 #include "sdl_library.h"
 
-namespace hosts::desktop {
-
-bool WaylandConnectionBroken(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
+#include <wayland-client-core.h>
+#endif
+
+namespace hosts::desktop {
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+// The client library as SDL loaded it: the game does not link it. Its
+// protocol's requests are made here by their numbers, as its generated
+// header would make them.
+struct Client {
+  wl_proxy* (*marshal_flags)(wl_proxy*, uint32_t, const wl_interface*, uint32_t, uint32_t, ...);
+  int (*add_listener)(wl_proxy*, void (**)(void), void*);
+  uint32_t (*get_version)(wl_proxy*);
+  void (*destroy)(wl_proxy*);
+  int (*roundtrip)(wl_display*);
+  int (*flush)(wl_display*);
+  int (*get_error)(wl_display*);
+  const wl_interface* registry;
+  const wl_interface* shm;
+  const wl_interface* shm_pool;
+  const wl_interface* buffer;
+};
+
+const Client* TheClient() {
+  static const Client client = [] {
+    Client c{};
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return c;
+    auto find = [library](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    };
+    find(c.marshal_flags, "wl_proxy_marshal_flags");
+    find(c.add_listener, "wl_proxy_add_listener");
+    find(c.get_version, "wl_proxy_get_version");
+    find(c.destroy, "wl_proxy_destroy");
+    find(c.roundtrip, "wl_display_roundtrip");
+    find(c.flush, "wl_display_flush");
+    find(c.get_error, "wl_display_get_error");
+    find(c.registry, "wl_registry_interface");
+    find(c.shm, "wl_shm_interface");
+    find(c.shm_pool, "wl_shm_pool_interface");
+    find(c.buffer, "wl_buffer_interface");
+    return c;
+  }();
+  bool complete = client.marshal_flags && client.add_listener && client.get_version &&
+                  client.destroy && client.roundtrip && client.flush && client.get_error &&
+                  client.registry && client.shm && client.shm_pool && client.buffer;
+  return complete ? &client : nullptr;
+}
+
+// Request numbers, from the core protocol.
+constexpr uint32_t kDisplayGetRegistry = 1;
+constexpr uint32_t kRegistryBind = 0;
+constexpr uint32_t kShmCreatePool = 0;
+constexpr uint32_t kShmPoolCreateBuffer = 0;
+constexpr uint32_t kShmPoolDestroy = 1;
+constexpr uint32_t kBufferDestroy = 0;
+constexpr uint32_t kSurfaceAttach = 1;
+constexpr uint32_t kSurfaceDamage = 2;
+constexpr uint32_t kSurfaceCommit = 6;
+constexpr uint32_t kSurfaceDamageBuffer = 9;  // since version 4
+constexpr uint32_t kShmFormatXrgb8888 = 1;
+
+wl_proxy* Proxy(void* p) {
+  return static_cast<wl_proxy*>(p);
+}
+
+bool WindowOf(SDL_Window* window, wl_display*& display, wl_surface*& surface) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || !sdl::GetWindowWMInfo(window, &info) ||
       info.subsystem != SDL_SYSWM_WAYLAND) {
     return false;
   }
-  // The client library as SDL loaded it: the game does not link it.
-  using GetErrorFunction = int (*)(wl_display*);
-  static const auto get_error = [] {
-    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-    return library == nullptr
-               ? nullptr
-               : reinterpret_cast<GetErrorFunction>(dlsym(library, "wl_display_get_error"));
-  }();
-  return get_error != nullptr && get_error(info.info.wl.display) != 0;
+  display = info.info.wl.display;
+  surface = info.info.wl.surface;
+  return true;
+}
+
+void OnGlobal(void* data, wl_proxy* registry, uint32_t name, const char* interface,
+              uint32_t version) {
+  const Client* client = TheClient();
+  auto** shm = static_cast<void**>(data);
+  if (*shm != nullptr || std::strcmp(interface, "wl_shm") != 0) return;
+  *shm = client->marshal_flags(registry, kRegistryBind, client->shm, 1, 0, name, client->shm->name,
+                               1u, nullptr);
+  (void)version;
+}
+
+void OnGlobalRemove(void*, wl_proxy*, uint32_t) {}
+
+void (*const kRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnGlobal),
+                                           reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
+
+void OnRelease(void* data, wl_proxy*) {
+  static_cast<WaylandFrame::Buffer*>(data)->busy = false;
+}
+
+void (*const kBufferListener[])(void) = {reinterpret_cast<void (*)(void)>(OnRelease)};
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+#endif
+
+}  // namespace
+
+bool WaylandConnectionBroken(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+  const Client* client = TheClient();
+  return client != nullptr && WindowOf(window, display, surface) && client->get_error(display) != 0;
 #else
   (void)window;
   return false;
+#endif
+}
+
+bool WaylandFrame::Start(SDL_Window* window) {
+  Stop();
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  // Only the user's choice keeps SDL's way, for comparing the two.
+  const char* wanted = std::getenv("PULVANETA_WAYLAND_SHM");
+  if (wanted != nullptr && std::strcmp(wanted, "0") == 0) return false;
+  const Client* client = TheClient();
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+  if (client == nullptr || !WindowOf(window, display, surface)) return false;
+  wl_proxy* registry = client->marshal_flags(
+      reinterpret_cast<wl_proxy*>(display), kDisplayGetRegistry, client->registry,
+      client->get_version(reinterpret_cast<wl_proxy*>(display)), 0, nullptr);
+  if (registry == nullptr) return false;
+  client->add_listener(registry, const_cast<void (**)(void)>(kRegistryListener), &shm_);
+  client->roundtrip(display);
+  registry_ = registry;
+  display_ = display;
+  surface_ = surface;
+  if (shm_ == nullptr) {
+    Stop();
+    return false;
+  }
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+void WaylandFrame::Stop() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  FreeBuffers();
+  if (client != nullptr) {
+    if (shm_ != nullptr) client->destroy(Proxy(shm_));
+    if (registry_ != nullptr) client->destroy(Proxy(registry_));
+  }
+#endif
+  shm_ = nullptr;
+  registry_ = nullptr;
+  display_ = nullptr;
+  surface_ = nullptr;
+}
+
+void WaylandFrame::FreeBuffers() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  for (Buffer& buffer : buffers_) {
+    if (buffer.proxy != nullptr && client != nullptr) {
+      client->marshal_flags(Proxy(buffer.proxy), kBufferDestroy, nullptr,
+                            client->get_version(Proxy(buffer.proxy)), WL_MARSHAL_FLAG_DESTROY);
+    }
+    buffer = Buffer{};
+  }
+#endif
+  if (pixels_ != nullptr) {
+    void* canvas = pixels_->pixels;
+    sdl::FreeSurface(pixels_);
+    std::free(canvas);
+  }
+  pixels_ = nullptr;
+  if (memory_ != nullptr) munmap(memory_, memory_size_);
+  memory_ = nullptr;
+  memory_size_ = 0;
+  width_ = height_ = 0;
+}
+
+bool WaylandFrame::MakeBuffers(int width, int height) {
+  FreeBuffers();
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  if (client == nullptr || shm_ == nullptr || width <= 0 || height <= 0) return false;
+  int pitch = width * 4;
+  size_t one = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+  void* canvas = std::calloc(one, 1);
+  if (canvas == nullptr) return false;
+  pixels_ =
+      sdl::CreateRGBSurfaceWithFormatFrom(canvas, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+  if (pixels_ == nullptr) {
+    std::free(canvas);
+    return false;
+  }
+  int fd = memfd_create("pulvaneta-frame", MFD_CLOEXEC);
+  size_t size = one * kBuffers;
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (fd >= 0) close(fd);
+    FreeBuffers();
+    return false;
+  }
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    FreeBuffers();
+    return false;
+  }
+  memory_ = memory;
+  memory_size_ = size;
+  wl_proxy* pool = client->marshal_flags(Proxy(shm_), kShmCreatePool, client->shm_pool,
+                                         client->get_version(Proxy(shm_)), 0, nullptr, fd,
+                                         static_cast<int32_t>(size));
+  close(fd);  // the pool keeps its own
+  if (pool == nullptr) {
+    FreeBuffers();
+    return false;
+  }
+  for (int i = 0; i < kBuffers; ++i) {
+    Buffer& buffer = buffers_[i];
+    buffer.pixels = static_cast<uint8_t*>(memory) + one * static_cast<size_t>(i);
+    buffer.proxy =
+        client->marshal_flags(pool, kShmPoolCreateBuffer, client->buffer, client->get_version(pool),
+                              0, nullptr, static_cast<int32_t>(one * static_cast<size_t>(i)), width,
+                              height, pitch, kShmFormatXrgb8888);
+    if (buffer.proxy != nullptr) {
+      client->add_listener(Proxy(buffer.proxy), const_cast<void (**)(void)>(kBufferListener),
+                           &buffer);
+    }
+    buffer.stale = SDL_Rect{0, 0, width, height};
+  }
+  client->marshal_flags(pool, kShmPoolDestroy, nullptr, client->get_version(pool),
+                        WL_MARSHAL_FLAG_DESTROY);
+  for (const Buffer& buffer : buffers_) {
+    if (buffer.proxy == nullptr) {
+      FreeBuffers();
+      return false;
+    }
+  }
+  width_ = width;
+  height_ = height;
+  return true;
+#else
+  (void)width;
+  (void)height;
+  return false;
+#endif
+}
+
+SDL_Surface* WaylandFrame::Surface(int width, int height) {
+  if (!Active()) return nullptr;
+  if (pixels_ != nullptr && width == width_ && height == height_) return pixels_;
+  return MakeBuffers(width, height) ? pixels_ : nullptr;
+}
+
+void WaylandFrame::Show(const SDL_Rect* rects, int count) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  if (client == nullptr || pixels_ == nullptr) return;
+  SDL_Rect whole{0, 0, width_, height_};
+  if (rects == nullptr) {
+    rects = &whole;
+    count = 1;
+  }
+  SDL_Rect changed{0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) changed = Union(changed, rects[i]);
+  // A buffer the compositor does not hold; if it holds them all, the one
+  // it had longest.
+  int chosen = (last_ + 1) % kBuffers;
+  for (int step = 1; step <= kBuffers; ++step) {
+    int i = (last_ + step) % kBuffers;
+    if (!buffers_[i].busy) {
+      chosen = i;
+      break;
+    }
+  }
+  for (Buffer& buffer : buffers_) buffer.stale = Union(buffer.stale, changed);
+  Buffer& buffer = buffers_[chosen];
+  SDL_Rect copy = buffer.stale;
+  int pitch = width_ * 4;
+  for (int y = copy.y; y < copy.y + copy.h; ++y) {
+    std::memcpy(
+        buffer.pixels + static_cast<size_t>(y) * pitch + copy.x * 4,
+        static_cast<const uint8_t*>(pixels_->pixels) + static_cast<size_t>(y) * pitch + copy.x * 4,
+        static_cast<size_t>(copy.w) * 4);
+  }
+  buffer.stale = SDL_Rect{0, 0, 0, 0};
+  buffer.busy = true;
+  last_ = chosen;
+  wl_proxy* surface = Proxy(surface_);
+  uint32_t version = client->get_version(surface);
+  client->marshal_flags(surface, kSurfaceAttach, nullptr, version, 0, Proxy(buffer.proxy), 0, 0);
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    if (version >= 4) {
+      client->marshal_flags(surface, kSurfaceDamageBuffer, nullptr, version, 0, r.x, r.y, r.w, r.h);
+    } else {
+      // In the surface's points: the whole surface, as a scale may divide them.
+      client->marshal_flags(surface, kSurfaceDamage, nullptr, version, 0, 0, 0, INT32_MAX,
+                            INT32_MAX);
+    }
+  }
+  client->marshal_flags(surface, kSurfaceCommit, nullptr, version, 0);
+  client->flush(static_cast<wl_display*>(display_));
+#else
+  (void)rects;
+  (void)count;
 #endif
 }
 

@@ -348,25 +348,6 @@ bool X11SetFullscreen(SDL_Window* window, bool fullscreen) {
 #endif
 }
 
-bool X11IsFullscreen(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
-  Display* display = nullptr;
-  Window xwindow = 0;
-  if (intern == nullptr || !WindowOf(window, display, xwindow)) return false;
-  long states[16];
-  int count = ReadProperty(display, xwindow, "_NET_WM_STATE", states, 16);
-  auto fullscreen = static_cast<long>(intern(display, "_NET_WM_STATE_FULLSCREEN", False));
-  for (int i = 0; i < count; ++i) {
-    if (states[i] == fullscreen) return true;
-  }
-  return false;
-#else
-  (void)window;
-  return false;
-#endif
-}
-
 void X11AskFrameExtents(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
@@ -376,20 +357,6 @@ void X11AskFrameExtents(SDL_Window* window) {
   }
 #else
   (void)window;
-#endif
-}
-
-bool X11OnXwayland(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  static const auto query = XlibFunction<QueryExtensionFunction>("XQueryExtension");
-  Display* display = nullptr;
-  Window xwindow = 0;
-  int opcode = 0, first_event = 0, first_error = 0;
-  return query != nullptr && WindowOf(window, display, xwindow) &&
-         query(display, "XWAYLAND", &opcode, &first_event, &first_error);
-#else
-  (void)window;
-  return false;
 #endif
 }
 

@@ -103,7 +103,6 @@ void X11OnConnectionLost(void (*on_lost)());
 // is: SDL's own way warps it back to where SDL last saw it, and SDL sees no
 // pointer motions here (X11TakeMotions takes them).
 bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
-bool X11IsFullscreen(SDL_Window* window);
 
 // The frame the window manager puts around the window: asked for before the
 // window is shown, read when it is about to be (false while not known).
@@ -112,8 +111,5 @@ struct X11FrameExtents {
 };
 void X11AskFrameExtents(SDL_Window* window);
 bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents);
-// Whether the X server is a Wayland compositor's Xwayland, whose window
-// manager may tell neither the frame nor the panels.
-bool X11OnXwayland(SDL_Window* window);
 
 }  // namespace hosts::desktop

@@ -28,7 +28,10 @@ for driver in x11 wayland; do
   wait "$WESTON_PID" 2>/dev/null || true
   e2e_wait_game 10
   [ "$GAME_RC" = 1 ] || e2e_fail "$driver: Weston ended: exit code $GAME_RC, not 1 ($(cat -v "$E2E_TMP/stderr"))"
-  [ "$(cat "$E2E_TMP/stderr")" = "$display_lost" ] ||
+  # The last line, and the only one of the game's own (SDL's Wayland
+  # libraries may have said something of their plugins at the start).
+  [ "$(tail -1 "$E2E_TMP/stderr")" = "$display_lost" ] &&
+    [ "$(grep -c -e 'pulvaneta:' -e 'X Error' -e '\^C' "$E2E_TMP/stderr")" = 1 ] ||
     e2e_fail "$driver: Weston ended: standard error: $(cat -v "$E2E_TMP/stderr")"
   e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/start.console" "$driver: standard output"
   stacks_cleanup

@@ -88,14 +88,17 @@ play_on_desktop() {
   shift
   SCREEN_WIDTH=1280 SCREEN_HEIGHT=1024
   local off=(500 300)
-  local moved=(wait 300 click tile88)
+  # The pointer over the window first: where it was before is the
+  # desktop's (Xwayland's idea of it is stale while it is over no X window).
+  local begin=(move "${off[@]}")
+  local moved=("${begin[@]}" wait 300 click tile88)
   local dragged=("${moved[@]}" wait 300 press tile88 wait 300 move 350 479 wait 300
     release 350 479 wait 300 click 310 430)
   local full=("${dragged[@]}" wait 300 click tile88)
   local back=("${full[@]}" wait 300 click 310 430)
   local open=("${back[@]}" wait 300 move "${off[@]}" wait 300 move about wait 300 click about)
   local closed=("${open[@]}" wait 600 click ok wait 300 move "${off[@]}")
-  e2e_expect start
+  e2e_expect start "${begin[@]}"
   e2e_expect moved "${moved[@]}"
   e2e_expect dragged "${dragged[@]}"
   e2e_expect full "${full[@]}"
@@ -108,6 +111,7 @@ play_on_desktop() {
   e2e_start_in "$GAME_DIR" /dev/null "$@"
   play_find_screen start
   play_frame_on_screen
+  play_move "${off[@]}"
   play_expect start
 
   play_click $(e2e_point tile88)
@@ -139,6 +143,13 @@ play_on_desktop() {
   play_click $(e2e_point tile88)
   play_expect full
 
+  if [ -n "${PLAY_NO_RETURN_FROM_FULL_SCREEN:-}" ]; then
+    e2e_note "$PLAY_WHAT: the way back from full screen is not played: $PLAY_NO_RETURN_FROM_FULL_SCREEN"
+    play_keys Escape
+    e2e_wait_game 10
+    [ "$GAME_RC" = 0 ] || e2e_fail "$PLAY_WHAT: exit code $GAME_RC after Escape"
+    return 0
+  fi
   play_keys alt+Return
   sleep 1
   play_find_screen full

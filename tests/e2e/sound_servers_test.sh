@@ -11,30 +11,6 @@ e2e_init "$@"
 stacks_init
 e2e_start_xvfb
 
-# A click of tile 88 at the time stamp kept in RELEASED, then the click heard
-# after it: sets DELAY_MS, LENGTH_MS, HZ, and fails the test unless it is the
-# speaker's 10 ms of 3000 Hz within LIMIT_MS of the release.
-click_heard() {
-  local what=$1 limit_ms=$2 heard
-  xdotool mousedown 1
-  sleep 0.1
-  RELEASED=$(stacks_now)
-  xdotool mouseup 1
-  sleep 0.6
-  heard=$(python3 "$(dirname "$0")/sound_record.py" --click "$E2E_TMP/heard" "$RELEASED")
-  [ "$heard" != none ] || e2e_fail "$what: no click heard"
-  read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
-  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
-  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" <<'PY' || e2e_fail "$what: not the click"
-import sys
-what, delay, length, hz, limit = sys.argv[1], *map(float, sys.argv[2:])
-# The tone's length is the program's Delay as the machine kept it.
-assert 9.5 <= length <= 12.0, "%s lasts %.1f ms, not 10" % (what, length)
-assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
-assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
-PY
-}
-
 run_on() {
   local server=$1 driver=$2
   stacks_start_sound "$server"
@@ -49,13 +25,13 @@ run_on() {
   sleep 3.5
   e2e_move_to $(e2e_point tile88)
   sleep 0.3
-  click_heard "$server ${driver:-default}: the click after a rest" 250
+  stacks_click_heard "$server ${driver:-default}: the click after a rest" 250
   # Tile 88 now stands where the hole was, a cell to the left: a click there
   # moves it back.
   read -r tile_x tile_y < <(e2e_point tile88)
   e2e_move_to $((tile_x - 40)) "$tile_y"
   sleep 0.3
-  click_heard "$server ${driver:-default}: the click with the output open" 100
+  stacks_click_heard "$server ${driver:-default}: the click with the output open" 100
   e2e_keys Escape
   e2e_wait_game 10
   [ "$GAME_RC" = 0 ] || e2e_fail "$server: exit code $GAME_RC after Escape"

@@ -70,6 +70,7 @@ stacks_start_weston() {
   local width=${1:-1280} height=${2:-1024} scale=${3:-1} runtime
   stacks_need weston Xwayland xwd
   stacks_start_xvfb $((width + 16)) "$height"
+  STACK_SCREEN_SIZE=${width}x$height
   runtime=$(stacks_runtime_dir weston-runtime)
   STACK_X_DISPLAY=$DISPLAY
   XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --socket=wayland-test \
@@ -131,12 +132,19 @@ stacks_start_openbox() {
 # pipewire-pulse, on a session bus of its own, as a desktop runs them), with
 # one sink, "heard", a null sink at 48 kHz mono. Exports XDG_RUNTIME_DIR and
 # PULSE_SERVER; sets STACK_SOUND_PIDS (the servers, for stopping them).
+# With "again" as a second argument, starts the server once more in the
+# runtime folder of the first start (after stacks_kill_sound), as a session
+# does that restarts its sound server.
 stacks_start_sound() {
-  local kind=$1 runtime home
+  local kind=$1 again=${2:-} runtime home
   stacks_need parec pactl
-  runtime=$(stacks_runtime_dir "$kind-runtime")
-  home=$(stacks_runtime_dir "$kind-home")
-  export XDG_RUNTIME_DIR=$runtime HOME=$home PULSE_SERVER=unix:$runtime/pulse/native
+  if [ -n "$again" ]; then
+    runtime=$XDG_RUNTIME_DIR
+  else
+    runtime=$(stacks_runtime_dir "$kind-runtime")
+    home=$(stacks_runtime_dir "$kind-home")
+    export XDG_RUNTIME_DIR=$runtime HOME=$home PULSE_SERVER=unix:$runtime/pulse/native
+  fi
   STACK_SOUND_PIDS=()
   case $kind in
     pulseaudio)
@@ -150,11 +158,13 @@ stacks_start_sound() {
       ;;
     pipewire)
       stacks_need pipewire wireplumber pipewire-pulse dbus-daemon
-      dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --nopidfile \
-        >"$E2E_TMP/dbus.log" 2>&1 &
-      STACK_PIDS+=($!)
-      export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/bus
-      stacks_wait_for 10 "the session bus did not start" test -S "$runtime/bus"
+      if [ -z "$again" ]; then
+        dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --nopidfile \
+          >"$E2E_TMP/dbus.log" 2>&1 &
+        STACK_PIDS+=($!)
+        export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/bus
+        stacks_wait_for 10 "the session bus did not start" test -S "$runtime/bus"
+      fi
       pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
       STACK_PIDS+=($!)
       STACK_SOUND_PIDS+=($!)
@@ -176,10 +186,27 @@ stacks_start_sound() {
   pactl set-default-sink heard
 }
 
+# Kills the sound server (all its processes) at once, as a crash does, and
+# the recording of it.
+stacks_kill_sound() {
+  local pid
+  for pid in "${STACK_SOUND_PIDS[@]}" "$STACK_RECORDER_PID"; do
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+
+# Stops (SIGSTOP) or lets go on (SIGCONT) the sound server's processes.
+stacks_signal_sound() {
+  local pid
+  for pid in "${STACK_SOUND_PIDS[@]}"; do kill "-$1" "$pid"; done
+}
+
 # Records what the sink "heard" plays into $E2E_TMP/heard.raw (48 kHz mono,
 # 16 bits), with $E2E_TMP/heard.times: for each piece read, the wall clock
 # when it came and the samples read until then.
 stacks_start_recording() {
+  rm -f "$E2E_TMP/heard.raw" "$E2E_TMP/heard.times"
   python3 "$(dirname "${BASH_SOURCE[0]}")/sound_record.py" "$E2E_TMP/heard" &
   STACK_PIDS+=($!)
   STACK_RECORDER_PID=$!
@@ -188,3 +215,42 @@ stacks_start_recording() {
 
 # The wall clock now, as the recording's time stamps give it.
 stacks_now() { date +%s.%N; }
+
+# A click of tile 88 at the time stamp kept in RELEASED, then the click heard
+# after it: sets DELAY_MS, LENGTH_MS, HZ, and fails the test unless it is the
+# speaker's 10 ms of 3000 Hz within LIMIT_MS of the release (or none at all,
+# with or-none as a third argument). The pointer is where the click goes.
+stacks_click_heard() {
+  stacks_click
+  sleep 0.6
+  stacks_heard_since_release "$@"
+}
+
+# A click where the pointer is; RELEASED keeps the release's time stamp.
+stacks_click() {
+  xdotool mousedown 1
+  sleep 0.1
+  RELEASED=$(stacks_now)
+  xdotool mouseup 1
+}
+
+# The click heard since the release (see stacks_click_heard).
+stacks_heard_since_release() {
+  local what=$1 limit_ms=$2 heard
+  heard=$(python3 "$(dirname "${BASH_SOURCE[0]}")/sound_record.py" --click "$E2E_TMP/heard" "$RELEASED")
+  if [ "$heard" = none ]; then
+    [ "${3:-}" = or-none ] && { e2e_note "$what: none heard"; return 0; }
+    e2e_fail "$what: no click heard"
+  fi
+  read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
+  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
+  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" <<'PY' || e2e_fail "$what: not the click"
+import sys
+what, delay, length, hz, limit = sys.argv[1], *map(float, sys.argv[2:])
+# The tone's length is the program's Delay as the machine kept it.
+assert 9.5 <= length <= 11.0, "%s lasts %.1f ms, not 10" % (what, length)
+assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
+assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
+PY
+}
+
