@@ -10,8 +10,9 @@ SDL_DISKAUDIOFILE set to the pipe.
 The game's output rests after 3 s of silence (its thread ends, the pipe is
 closed) and opens again for the next sound. Checked:
   - the output rests after 3 s of silence, and wakes for a move's click;
-  - every click is a 10 ms square wave of 3000 Hz, and starts within 20 ms
-    of the release, in what the output receives;
+  - every click is a 10 ms square wave of 3000 Hz, and the clicks start
+    within 20 ms of their releases (the median of five), in what the output
+    receives;
   - the output's buffer is small enough for that: at most 15 ms;
   - the quit button's clip is the first 671 bytes of CLIP_FILE, at the
     card's rate.
@@ -168,11 +169,13 @@ def click_runs(samples):
 
 def stream_time_ns(received, total, sample):
     """When the output took sample in, at the latest, by the stream's own
-    clock. The driver writes through a stdio buffer, so reads come a few
-    buffers at once, each as its last sample is written: the time is that
-    of the read holding it, less the samples that followed it there, at the
-    rate the stream ran meanwhile. received: (first sample, monotonic ns)
-    of each read; total: the samples of them all."""
+    clock. The driver writes through a stdio buffer of four of its buffers,
+    which is sent on when the next buffer is written: a read comes when the
+    buffer after its last is written, so a sample's time is the read's, less
+    the samples from it to the read's end, at the rate the stream ran
+    meanwhile. That is when its buffer was written, plus its place in it.
+    received: (first sample, monotonic ns) of each read; total: the samples
+    of them all."""
     for k, (first, seen) in enumerate(received):
         end = received[k + 1][0] if k + 1 < len(received) else total
         if not first <= sample < end:
@@ -257,7 +260,7 @@ def main(arguments):
         hz = edges / 2 / (length / RATE)
         if not 2800 <= hz <= 3200:
             fail(f"a click's tone is {hz:.0f} Hz, not 3000")
-        delays.append((stream_time_ns(received, len(samples), start) - released) / 1e6 + buffer_ms)
+        delays.append((stream_time_ns(received, len(samples), start) - released) / 1e6)
     print("clicks: " + ", ".join(f"{ms:.1f}" for ms in lengths) + " ms long, " +
           ", ".join(f"{ms:.1f}" for ms in delays) + " ms after the release")
     # A Delay never ends early; a busy machine may end it late, so the
@@ -268,12 +271,11 @@ def main(arguments):
         fail(f"the shortest click lasts {min(lengths):.1f} ms, not 10")
     if min(delays) < 0:
         fail("a click came before its release")
-    # Each delay is an upper bound (a whole buffer added, as if the click's
-    # first sample came at its end), and a busy machine only adds to it: the
-    # earliest tells what the game does.
-    if min(delays) > CLICK_DELAY_LIMIT_MS:
-        fail(f"every click came more than {CLICK_DELAY_LIMIT_MS:g} ms after its release "
-             f"(the earliest {min(delays):.1f} ms)")
+    # A busy machine may hold back one click or two: the median tells what
+    # the game does.
+    if statistics.median(delays) > CLICK_DELAY_LIMIT_MS:
+        fail(f"the clicks came {statistics.median(delays):.1f} ms after their releases "
+             f"(the median), more than {CLICK_DELAY_LIMIT_MS:g}")
 
     # The clip: the quit button's, in the last opening, the first sound there.
     clip_samples = array.array("h")

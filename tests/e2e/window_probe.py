@@ -7,7 +7,7 @@ the running game (its window at scale 2, no window manager) and checks
               toggled once, however long Enter is held (its key repeats);
   motions     a click whose press comes after a burst of pointer motions,
               all in the connection at once, is shown within one display
-              refresh of the release (the earliest of a few);
+              refresh of the release (the median of five);
   focus       a button held while the window loses the focus is released
               in the game: the press on tile 88 becomes its move.
 
@@ -15,6 +15,7 @@ the running game (its window at scale 2, no window manager) and checks
 Exit status 0 when all holds, 1 with a message when not.
 """
 
+import statistics
 import sys
 import time
 
@@ -194,11 +195,12 @@ def check_motions(window):
         time.sleep(0.2)
     print("motions then a click: shown " + ", ".join(f"{d:.1f}" for d in delays) +
           " ms after the release")
-    # A busy machine only adds to it: the earliest tells what the game does.
-    if min(delays) > REFRESH_MS + DRAWING_MS:
-        fail(f"every click after motions was shown later than one refresh and its drawing "
-             f"({REFRESH_MS + DRAWING_MS:.1f} ms) after its release; the earliest "
-             f"{min(delays):.1f} ms")
+    # A busy machine may hold back one click or two: the median tells what
+    # the game does.
+    if statistics.median(delays) > REFRESH_MS + DRAWING_MS:
+        fail(f"clicks after motions were shown later than one refresh and its drawing "
+             f"({REFRESH_MS + DRAWING_MS:.1f} ms) after their releases: "
+             f"{statistics.median(delays):.1f} ms (the median)")
 
 
 def check_focus(window):

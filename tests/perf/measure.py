@@ -55,7 +55,7 @@ EXTRA_CELL = (330, 410)
 HOLE_CELL = (290, 410)
 # Pointer moves a second, a slow mouse's report rate and a fast one's, with
 # the ratio to the peer's CPU share that each is held to.
-POINTER_RATE_LIMITS = {100: 2.0, 300: 1.5}
+POINTER_RATE_LIMITS = {100: 0.8, 300: 1.5}
 
 
 class Failure(Exception):
@@ -462,11 +462,13 @@ def main():
     still = f"CPU, pointer still {options.seconds:g} s:"
     # Each row: its name, key, unit, the peer's key (peer.py) and the ratio to
     # the peer's figure that the game's is held to. An absolute limit would
-    # hold only on the machine that set it; the ratios stand for the limits
-    # this project kept on its own machine, over the peer measured there.
+    # hold only on the machine that set it; the ratios are the limits this
+    # project kept on its own machine (75 ms to the window, 0.7 and 1.4 % of
+    # a core under pointer motion, 1 ms a move, 12 and 16 MiB) over the
+    # peer's figures in a whole bench there.
     measured = [
         ("exec to window mapped, first start on a fresh X server", "first_mapped", "ms", None, None),
-        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", "mapped", 1.25),
+        (f"exec to window mapped (median of {options.runs})", "mapped", "ms", "mapped", 2.0),
         (f"exec to first frame shown (median of {options.runs})", "shown", "ms", None, None),
         # The peer at rest wakes for nothing: a ratio to nothing holds nothing.
         (f"{still} main loop", "idle_main", "% core", "idle_main", None),
@@ -481,7 +483,7 @@ def main():
         ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None, None),
         # At scale 2 the window's surface, shared with the X server, takes
         # 4.7 MiB of it; at scale 1, 1.2 MiB.
-        ("peak resident memory, window at scale 1", "peak_rss_scale_1", "MiB", "peak_rss", 0.45),
+        ("peak resident memory, window at scale 1", "peak_rss_scale_1", "MiB", "peak_rss", 0.46),
         ("peak resident memory, window at scale 2", "peak_rss", "MiB", "peak_rss", 0.6),
     ]
     if options.json_out:
