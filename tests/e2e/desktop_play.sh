@@ -144,20 +144,18 @@ play_on_desktop() {
   play_expect full
 
   if [ -n "${PLAY_NO_RETURN_FROM_FULL_SCREEN:-}" ]; then
+    # The rest is played in full screen.
     e2e_note "$PLAY_WHAT: the way back from full screen is not played: $PLAY_NO_RETURN_FROM_FULL_SCREEN"
-    play_keys Escape
-    e2e_wait_game 10
-    [ "$GAME_RC" = 0 ] || e2e_fail "$PLAY_WHAT: exit code $GAME_RC after Escape"
-    return 0
+  else
+    play_keys alt+Return
+    sleep 1
+    play_find_screen full
+    [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
+      e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+    # The pointer stayed on the display; in the window it is over another point.
+    play_move $(e2e_point tile88)
+    play_expect full
   fi
-  play_keys alt+Return
-  sleep 1
-  play_find_screen full
-  [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
-    e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
-  # The pointer stayed on the display; in the window it is over another point.
-  play_move $(e2e_point tile88)
-  play_expect full
   play_click 310 430
   play_expect back
 
