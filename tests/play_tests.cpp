@@ -26,12 +26,12 @@
 #include "support/screen_points.h"
 #include "support/scripted_host.h"
 
-using platform::kScreenHeight;
-using platform::kScreenWidth;
-using testing_host::RunScenario;
 using board_helpers::ExpectBoardIsWhole;
 using board_helpers::OnBoard;
 using board_helpers::StartCellOf;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
+using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
 // Found by argument-dependent lookup, so at global scope like ScreenPoint.
@@ -84,7 +84,6 @@ constexpr int kFieldX = 498, kFieldY = 37, kFieldWidth = 103, kFieldHeight = 12;
 bool InField(int x, int y) {
   return x >= kFieldX && x < kFieldX + kFieldWidth && y >= kFieldY && y < kFieldY + kFieldHeight;
 }
-
 
 // The screen after start-up with no input: every face at its start cell.
 // The first call runs a scenario of its own: make it before a test's own.
@@ -399,6 +398,29 @@ TEST(Play, HeldButtonChangesNothingUntilTheRelease) {
   ASSERT_EQ(host.tones.size(), 2u);
   EXPECT_GE(host.tones[0].time_us, 2'100'000u);
   EXPECT_LE(host.tones[0].time_us, 2'120'000u);
+}
+
+// Pointer motions and a click that reach the machine at once, a frame after
+// the last present: the cursor's new place and the move go out in one frame,
+// not the cursor first and the move a frame interval after it.
+TEST(Play, MoveAfterMotionsGoesOutInTheFirstFrame) {
+  BoardWatchingHost host;
+  host.MoveTo(1000, 100, 100);
+  host.MoveTo(1020, 340, 420);
+  host.MoveTo(1020, 350, 430);
+  host.Click(1020, 350, 430);
+  host.Escape(1500);
+  ASSERT_EQ(RunScenario(host), 0);
+  ASSERT_EQ(host.moves_seen, 1);
+  uint64_t first_drawn = 0;
+  for (uint64_t t : host.drawn_times_us) {
+    if (t >= 1'020'000) {
+      first_drawn = t;
+      break;
+    }
+  }
+  EXPECT_GE(first_drawn, 1'020'000u);
+  EXPECT_LT(first_drawn, 1'020'000u + host.frame_interval_us);
 }
 
 TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {

@@ -29,6 +29,12 @@ CursorState presented_cursor;
 // Longest wait for input in one poll. Input wakes the wait at once; this only
 // bounds how long a missed wake-up could last.
 constexpr uint32_t kIdleWaitUs = 1000000;
+// Polls after a button change in which the program is still answering it
+// (fewer than the mouse needs to settle, so that a poll never waits with a
+// frame held): meanwhile a frame that only moves the cursor waits for the
+// answer's drawing, which would otherwise be held a frame interval behind it.
+constexpr int kAnswerPolls = 4;
+int answer_polls = 0;
 
 void TakeHostEvent(const HostEvent& event) {
   switch (event.kind) {
@@ -95,6 +101,7 @@ uint32_t PresentIfDue() {
   held_dirty.Add(TakeDirtyRegion());
   CursorState cursor = MouseCursor();
   if (presented_once && !FrameChanged(held_dirty, cursor)) return kIdleWaitUs;
+  if (presented_once && answer_polls > 0 && held_dirty.Empty()) return kIdleWaitUs;
   Host& host = TheHost();
   uint64_t now = host.NowUs();
   uint64_t interval = host.FrameIntervalUs();
@@ -144,7 +151,11 @@ void Poll() {
     }
   }
   CheckEscapeTimeout();
-  MouseTakeQueued();
+  if (MouseTakeQueued()) {
+    answer_polls = kAnswerPolls;
+  } else if (answer_polls > 0) {
+    --answer_polls;
+  }
   PresentIfDue();
 }
 
@@ -207,6 +218,7 @@ void ResetMachine() {
   terminal_ended = false;
   terminal_decoder = TerminalKeyDecoder{};
   last_present_us = 0;
+  answer_polls = 0;
   held_dirty = DirtyRegion{};
   presented_once = false;
   presented_cursor = CursorState{};

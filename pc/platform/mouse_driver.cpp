@@ -138,7 +138,7 @@ bool MouseSettled() {
   return queue.Count() == 0 && polls_since_change >= kPollsToSettle;
 }
 
-void MouseTakeQueued() {
+bool MouseTakeQueued() {
   if (press_unreported && polls_since_press < kPollsHoldingRelease) ++polls_since_press;
   bool changed = false;
   bool button_changed = false;
@@ -157,6 +157,7 @@ void MouseTakeQueued() {
   } else if (polls_since_change < kPollsToSettle) {
     ++polls_since_change;
   }
+  return button_changed;
 }
 
 CursorState MouseCursor() {

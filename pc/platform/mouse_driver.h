@@ -19,8 +19,8 @@ bool MouseSettled();
 // At each poll: applies the queued moves and at most one button change, in
 // order. A left release waits until function 5 has reported the press, or a
 // few more polls have passed, so that a click shorter than a poll is still
-// seen.
-void MouseTakeQueued();
+// seen. True when a button changed.
+bool MouseTakeQueued();
 
 // What the host should show.
 CursorState MouseCursor();

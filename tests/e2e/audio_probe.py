@@ -203,10 +203,13 @@ def main(arguments):
     wakes = []
     for i in range(CLICKS):
         releases.append(window.click(TILE_88_CELLS[i % 2]))
+        if i == 0:
+            wait_until("no audio thread after the first click: the output did not wake",
+                       lambda: audio_threads(pid) > 0, 2)
         time.sleep(0.3)
         wakes.append(audio_thread_wakes(pid))
         if wakes[-1] is None:
-            fail(f"no audio thread {0.3:g} s after click {i + 1}: the output is not awake")
+            fail(f"no audio thread after click {i + 1}: the output rested between clicks")
     # The disk driver's thread sleeps one buffer's time between buffers: how
     # often it wakes tells how long its buffer is.
     if wakes[0][0] != wakes[-1][0]:
@@ -265,8 +268,9 @@ def main(arguments):
         fail(f"the shortest click lasts {min(lengths):.1f} ms, not 10")
     if min(delays) < 0:
         fail("a click came before its release")
-    # Each delay is an upper bound (its read's buffer taken in at its end), and
-    # a busy machine only adds to it: the earliest tells what the game does.
+    # Each delay is an upper bound (a whole buffer added, as if the click's
+    # first sample came at its end), and a busy machine only adds to it: the
+    # earliest tells what the game does.
     if min(delays) > CLICK_DELAY_LIMIT_MS:
         fail(f"every click came more than {CLICK_DELAY_LIMIT_MS:g} ms after its release "
              f"(the earliest {min(delays):.1f} ms)")

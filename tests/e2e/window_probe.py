@@ -3,7 +3,7 @@
 the running game (its window at scale 2, no window manager) and checks
 
   cursor      the mouse cursor drawn in the window is the arrow, row by row;
-  fullscreen  left and right Alt with Enter each ask for fullscreen to be
+  fullscreen  right and left Alt with Enter each ask for fullscreen to be
               toggled once, however long Enter is held (its key repeats);
   motions     a click whose press comes after a burst of pointer motions,
               all in the connection at once, is shown within one display
@@ -144,7 +144,9 @@ def check_fullscreen(window):
     display.watch_maps()
     display.focus(window.id)
     display.fullscreen_requests(window.id)
-    wanted_state = True
+    # Which way each request goes is SDL's idea of the window's state, which
+    # without a window manager to confirm it may be either: one each is what
+    # counts.
     for alt in ("Alt_R", "Alt_L"):
         display.key_event(alt, True)
         display.key_event("Return", True)
@@ -152,12 +154,17 @@ def check_fullscreen(window):
         time.sleep(1.5)
         display.key_event("Return", False)
         display.key_event(alt, False)
+        # The first request, however busy the machine; then time for more.
+        requests = []
+        deadline = time.monotonic() + 5
+        while not requests and time.monotonic() < deadline:
+            time.sleep(0.05)
+            requests = display.fullscreen_requests(window.id)
         time.sleep(0.5)
-        requests = display.fullscreen_requests(window.id)
-        if requests != [wanted_state]:
-            fail(f"{alt} with Enter held: fullscreen requests {requests}, "
-                 f"not one to turn it {'on' if wanted_state else 'off'}")
-        wanted_state = not wanted_state
+        requests += display.fullscreen_requests(window.id)
+        if len(requests) != 1:
+            fail(f"{alt} with Enter held: {len(requests)} fullscreen toggles, not one "
+                 f"(requests to turn it on or off: {requests})")
     print("fullscreen: one toggle for each Alt with Enter held")
 
 

@@ -30,7 +30,8 @@ if ! { [ -c /dev/fuse ] && command -v disorderfs >/dev/null && command -v fuserm
   echo "no FUSE here: the order of folder entries is not varied" >&2
   vary=(--vary=-user_group,-domain_host,-fileordering)
 fi
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+source "$(dirname "$0")/../../scripts/lib/jobs.sh"
+jobs=$(build_jobs)
 rc=0
 (cd "$tmp" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" DEB_BUILD_PROFILES=nocheck \
   reprotest "${vary[@]}" --min-cpus="$jobs" --store-dir "$tmp/out" "$dsc" -- null) \

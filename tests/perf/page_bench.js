@@ -1,6 +1,6 @@
 // The browser build's figures in headless Chromium, as a table of medians:
 // CPU at rest per Chromium process and the page's wake-ups in each loop of
-// the game, the time from the start of loading to the first frame, and what
+// the game and on a blank page, the time from the start of loading to the first frame, and what
 // a first visit transfers (uncompressed and brotli).
 // Usage: node page_bench.js PAGE_FOLDER [ROUNDS]
 'use strict';
@@ -44,6 +44,18 @@ async function click(page, x, y) {
 async function move(page, x, y) {
   const at = await pointAt(page, x, y);
   await page.mouse.move(at.x, at.y);
+}
+
+// A blank page at rest, the same way: what the browser spends of its own.
+async function blankFigures(browser, cdp) {
+  const page = await browser.newPage({viewport: kViewport});
+  await page.addInitScript(countWakeUps);
+  await page.goto('about:blank');
+  await sleep(kRestS * 1000);
+  const windows = [];
+  for (let i = 0; i < rounds; i++) windows.push(await idleFigures(cdp, page, kWindowS));
+  await page.close();
+  return windows;
 }
 
 // One page through the loops of the game, measured at rest in each.
@@ -112,25 +124,29 @@ function row(cells, widths) {
   const cdp = await browser.newBrowserCDPSession();
   const loadMs = await firstFrameMs(browser, server.url);
   await sleep(Math.max(0, launched + kBrowserSettleS * 1000 - Date.now()));
+  const blank = await blankFigures(browser, cdp);
   const rest = await restFigures(browser, cdp, server.url);
   await browser.close();
   await server.stop();
 
   console.log(`The page in headless Chromium (medians of ${rounds} windows of ${kWindowS} s, % of a core)`);
   const types = new Set();
-  for (const windows of Object.values(rest)) {
+  for (const windows of [blank, ...Object.values(rest)]) {
     for (const w of windows) Object.keys(w.byType).forEach((t) => types.add(t));
   }
   const typeNames = [...types].sort();
   const shortName = (t) => t.replace(/\.mojom\..*/, '');
   const widths = [14, 6, 9].concat(typeNames.map((t) => Math.max(7, shortName(t).length)));
   console.log(row(['at rest', 'all', 'wakes/s'].concat(typeNames.map(shortName)), widths));
-  for (const [name, windows] of Object.entries(rest)) {
+  for (const [name, windows] of [['blank page', blank], ...Object.entries(rest)]) {
     const cells = [name, median(windows.map((w) => w.total)).toFixed(2),
                    median(windows.map((w) => w.wakesPerSecond)).toFixed(2)];
     for (const t of typeNames) cells.push(median(windows.map((w) => w.byType[t] || 0)).toFixed(2));
     console.log(row(cells, widths));
   }
+  const blankAll = median(blank.map((w) => w.total));
+  const restAll = median(rest['main loop'].map((w) => w.total));
+  console.log(`main loop above a blank page: ${(restAll - blankAll).toFixed(2)} % of a core`);
   console.log(`load to first frame: ${loadMs.toFixed(0)} ms (median of ${rounds + 2} fresh loads)`);
   const sizes = transferSizes();
   let raw = 0;

@@ -119,9 +119,8 @@ async function setHidden(page, hidden) {
 }
 
 function watch(page, into) {
-  page.on('console', (message) => {
-    if (message.type() === 'error') into.push('console error: ' + message.text());
-  });
+  // A clean page says nothing in the console, not even a warning.
+  page.on('console', (message) => into.push(`console ${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => into.push('page error: ' + error.message));
   page.on('request', (request) => {
     const where = new URL(request.url());
@@ -134,7 +133,7 @@ function watch(page, into) {
 const kDesktop = {viewport: {width: 1400, height: 1100}};
 
 // A page in a context of its own. audio false: a browser without Web Audio;
-// init: a script run before the page's own; errors: where its console errors
+// init: a script run before the page's own; errors: where its console messages
 // go (the common list unless the test expects some).
 async function openPage(browser, {audio = true, context = kDesktop, init = null,
                                   errors = problems, url = pageUrl} = {}) {
@@ -218,37 +217,40 @@ function region(screen, r) {
 
 function cell(x, y) { return {x1: x, y1: y, x2: x + 39, y2: y + 39}; }
 
-// The pixels of a PNG as Chromium writes its screenshots: 8 bits a sample,
-// RGB or RGBA, not interlaced.
+// The pixels of a PNG, not interlaced, as red, green, blue (and alpha)
+// bytes: truecolour of 8 bits a sample, or indexed colour of 1 to 8 bits.
 function decodePng(png) {
-  let width = 0;
-  let height = 0;
-  let channels = 0;
+  let header = null;
+  let palette = null;
   const chunks = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
     const type = png.toString('latin1', at + 4, at + 8);
     const data = png.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('not an 8-bit, plain PNG');
-      channels = {2: 3, 6: 4}[data[9]];
+      header = {width: data.readUInt32BE(0), height: data.readUInt32BE(4), depth: data[8],
+                type: data[9], interlaced: data[12] !== 0};
+    } else if (type === 'PLTE') {
+      palette = data;
     } else if (type === 'IDAT') {
       chunks.push(data);
     }
     at += 12 + length;
   }
+  const {width, height, depth, type} = header;
+  const samples = {2: 3, 3: 1, 6: 4}[type];
+  if (!samples || header.interlaced || (type !== 3 && depth !== 8)) throw new Error('an unread kind of PNG');
+  const stride = Math.ceil(width * samples * depth / 8);
+  const step = Math.max(1, samples * depth / 8);
   const raw = zlib.inflateSync(Buffer.concat(chunks));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
+  const lines = Buffer.alloc(height * stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; x++) {
-      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const left = x >= step ? lines[y * stride + x - step] : 0;
+      const up = y > 0 ? lines[(y - 1) * stride + x] : 0;
+      const upLeft = x >= step && y > 0 ? lines[(y - 1) * stride + x - step] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
@@ -260,10 +262,19 @@ function decodePng(png) {
         const pc = Math.abs(p - upLeft);
         predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
       }
-      pixels[y * stride + x] = (line[x] + predicted) & 0xFF;
+      lines[y * stride + x] = (line[x] + predicted) & 0xFF;
     }
   }
-  return {width, height, channels, pixels};
+  if (type !== 3) return {width, height, channels: samples, pixels: lines};
+  const pixels = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      const index = (lines[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+      palette.copy(pixels, (y * width + x) * 3, index * 3, index * 3 + 3);
+    }
+  }
+  return {width, height, channels: 3, pixels};
 }
 
 // The colours of a picture that are none of the PC's 16.
@@ -738,11 +749,18 @@ test('the right and the middle button do nothing', async () => {
 
 // --- Phones and taps ---
 
+// Seven phones, upright and turned; the last is the one the taps' gaps are
+// tried on.
 const kPhones = [
-  {name: '320 px wide', viewport: {width: 320, height: 568}, deviceScaleFactor: 2},
-  {name: '390 px wide', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
-  {name: '844 px wide', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
+  {name: '320 x 568', viewport: {width: 320, height: 568}, deviceScaleFactor: 2},
+  {name: '360 x 640', viewport: {width: 360, height: 640}, deviceScaleFactor: 3},
+  {name: '375 x 667', viewport: {width: 375, height: 667}, deviceScaleFactor: 2},
+  {name: '390 x 844', viewport: {width: 390, height: 844}, deviceScaleFactor: 3},
+  {name: '412 x 915', viewport: {width: 412, height: 915}, deviceScaleFactor: 2.625},
+  {name: '915 x 412', viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625},
+  {name: '844 x 390', viewport: {width: 844, height: 390}, deviceScaleFactor: 3},
 ];
+const kTapPhone = kPhones[kPhones.length - 1];
 // The text panel's smallest font, in CSS pixels.
 const kSmallestFontPx = 12;
 
@@ -765,48 +783,56 @@ test('on phones the page fits: no sideways scroll, the screen inside the window'
     if (l.panelFontPx < kSmallestFontPx) {
       throw new Error(`${p.name}: the text panel's font is ${l.panelFontPx} px`);
     }
-    // Upright, the board takes the width.
-    if (p.viewport.width < p.viewport.height && l.screen.width < 0.9 * p.viewport.width) {
+    // Upright, the board takes the width: all of it, or most of it where
+    // whole device pixels per screen pixel keep it sharp.
+    if (p.viewport.width < p.viewport.height && l.screen.width < 0.8 * (p.viewport.width - 2 * 8)) {
       throw new Error(`${p.name}: the screen is only ${l.screen.width} px wide`);
     }
     await q.close();
   }
 });
 
-// Each tap acts at once: tiles, both buttons and OK, with the given gap
-// between one tap and the next (or the effect of the last, if that took longer).
+// Taps on a phone, each as soon as the gap after the last allows (or the
+// last's effect, if that took longer): tiles, both buttons and OK each act
+// at once.
+async function tapThroughGame(context, gap, what) {
+  const q = await openPage(browser, {context});
+  await expectScreen(q, start, 'the start screen');
+  let last = 0;
+  const tap = async (point, effectName, effect) => {
+    await sleep(Math.max(0, last + gap - Date.now()));
+    last = Date.now();
+    await tapAt(q, point);
+    try {
+      await until(effectName, effect, 3000);
+    } catch (e) {
+      throw new Error(`${what}, ${gap} ms after the last tap: ${effectName} did not happen`);
+    }
+  };
+  const extraCell = async () => region(await readScreen(q), kExtraCell);
+  const emptyCell = region(moved, kExtraCell);
+  await tap(kTile88, 'the move of tile 88', async () => (await extraCell()) === emptyCell);
+  await tap(kAbout, 'the About box', async () =>
+    region(await readScreen(q), kAboutRegion) !== region(moved, kAboutRegion));
+  await tap(kOk, 'the close of the box', async () =>
+    region(await readScreen(q), kAboutRegion) === region(moved, kAboutRegion));
+  await tap(kTile88Moved, 'the move back after the box', async () => (await extraCell()) !== emptyCell);
+  await tap(kQuit, 'the quit', () => q.evaluate(() => window.pulvaneta.exitCode === 0));
+  const tones = await q.evaluate(() => window.pulvaneta.tones);
+  if (tones !== 2) throw new Error(`${what}, ${gap} ms apart: ${tones} clicks for two moves`);
+  await q.close();
+}
+
 test('taps 100 to 900 ms apart act at the first try on tiles, buttons and OK', async () => {
-  for (const gap of kTapGapsMs) {
-    const q = await openPage(browser, {context: phone(kPhones[2])});
-    await expectScreen(q, start, 'the start screen');
-    let last = 0;
-    const tap = async (point, what, effect) => {
-      await sleep(Math.max(0, last + gap - Date.now()));
-      last = Date.now();
-      await tapAt(q, point);
-      try {
-        await until(what, effect, 3000);
-      } catch (e) {
-        throw new Error(`${gap} ms after the last tap, ${what} did not happen`);
-      }
-    };
-    const extraCell = async () => region(await readScreen(q), kExtraCell);
-    const emptyCell = region(moved, kExtraCell);
-    await tap(kTile88, 'the move of tile 88', async () => (await extraCell()) === emptyCell);
-    await tap(kAbout, 'the About box', async () =>
-      region(await readScreen(q), kAboutRegion) !== region(moved, kAboutRegion));
-    await tap(kOk, 'the close of the box', async () =>
-      region(await readScreen(q), kAboutRegion) === region(moved, kAboutRegion));
-    await tap(kTile88Moved, 'the move back after the box', async () => (await extraCell()) !== emptyCell);
-    await tap(kQuit, 'the quit', () => q.evaluate(() => window.pulvaneta.exitCode === 0));
-    const tones = await q.evaluate(() => window.pulvaneta.tones);
-    if (tones !== 2) throw new Error(`${gap} ms apart: ${tones} clicks for two moves`);
-    await q.close();
-  }
+  for (const gap of kTapGapsMs) await tapThroughGame(phone(kTapPhone), gap, kTapPhone.name);
+});
+
+test('on each phone taps act at the first try', async () => {
+  for (const p of kPhones.slice(0, -1)) await tapThroughGame(phone(p), kTapGapsMs[1], p.name);
 });
 
 test('the fullscreen button gives the screen the whole display', async () => {
-  const q = await openPage(browser, {context: phone(kPhones[2])});
+  const q = await openPage(browser, {context: phone(kTapPhone)});
   await expectScreen(q, start, 'the start screen');
   const before = await layout(q);
   await q.locator('#fullscreen').click();
@@ -1052,6 +1078,47 @@ test('a click whose tab is hidden during its 10 ms stops at once when shown', as
   await q.close();
 });
 
+// Play as a long session has it, compressed: moves one after the other,
+// each as soon as the last has clicked.
+const kLongPlayMoves = 1000;
+const kSettlingMoves = 500;
+// What the page's heap may grow by over them, after a collection: a few
+// objects a move would pass it.
+const kHeapGrowthLimit = 40 * 1024;
+
+test(`the page's heap ends ${kLongPlayMoves} moves as it began them`, async () => {
+  const q = await openPage(browser, {context: {...kDesktop, serviceWorkers: 'block'}});
+  await expectScreen(q, start, 'the start screen');
+  const cdp = await q.context().newCDPSession(q);
+  const heap = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  };
+  const points = [await pagePoint(q, kTile88), await pagePoint(q, kTile88Moved)];
+  const play = async (moves) => {
+    for (let i = 0; i < moves; i++) {
+      const tones = await q.evaluate(() => window.pulvaneta.tones);
+      const at = points[i % 2];
+      await q.mouse.move(at.x, at.y);
+      await q.mouse.down();
+      await q.mouse.up();
+      await until('the move\'s click', () => q.evaluate((n) => window.pulvaneta.tones > n, tones));
+    }
+  };
+  // Moves first that let the page settle: what it makes once (its first
+  // oscillator, the browser's compiled code for the hot paths) is not growth.
+  await play(kSettlingMoves);
+  const before = await heap();
+  await play(kLongPlayMoves);
+  const after = await heap();
+  console.log(`  heap: ${(before / 1024).toFixed(0)} KiB, after ${kLongPlayMoves} moves ` +
+              `${(after / 1024).toFixed(0)} KiB`);
+  if (after - before > kHeapGrowthLimit) {
+    throw new Error(`the heap grew by ${((after - before) / 1024).toFixed(1)} KiB`);
+  }
+  await q.close();
+});
+
 // --- Bad conditions ---
 
 async function expectMessage(q, pattern, what) {
@@ -1196,6 +1263,44 @@ test('installed: the manifest, the icons and the service worker leave no install
     throw new Error(`caches ${JSON.stringify(kept.names)}, the worker's ${worker.cache}`);
   }
   if (kept.wasmType !== 'application/wasm') throw new Error(`the module kept as ${kept.wasmType}`);
+});
+
+// The picture a page file holds, by the name the page gives it.
+function pictureOf(name) {
+  return decodePng(fs.readFileSync(path.join(pageFolder, name)));
+}
+
+test('the manifest\'s icons and screenshots, and the touch icon, are the sizes they say', async () => {
+  const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
+  const manifestName = /<link rel="manifest" href="([^"]+)"/.exec(page)[1];
+  const touchIcon = /<link rel="apple-touch-icon" href="([^"]+)"/.exec(page)[1];
+  const manifest = JSON.parse(fs.readFileSync(path.join(pageFolder, manifestName), 'utf8'));
+  const wrong = [];
+  const pictures = [...manifest.icons, ...(manifest.screenshots || [])];
+  for (const entry of pictures) {
+    const p = pictureOf(entry.src);
+    if (`${p.width}x${p.height}` !== entry.sizes) wrong.push(`${entry.src} is ${p.width}x${p.height}`);
+  }
+  if (!manifest.icons.some((icon) => icon.purpose === 'maskable')) wrong.push('no maskable icon');
+  if (!(manifest.screenshots || []).some((s) => s.form_factor === 'wide')) wrong.push('no wide screenshot');
+  const touch = pictureOf(touchIcon);
+  if (touch.width !== 180 || touch.height !== 180) wrong.push(`the touch icon is ${touch.width}x${touch.height}`);
+  // A mask may show no more than the middle circle of four fifths: outside
+  // it the maskable icon is the background alone.
+  for (const icon of manifest.icons.filter((i) => i.purpose === 'maskable')) {
+    const p = pictureOf(icon.src);
+    const background = p.pixels.subarray(0, p.channels).join();
+    let drawn = 0;
+    for (let y = 0; y < p.height; y++) {
+      for (let x = 0; x < p.width; x++) {
+        const r = Math.hypot(x + 0.5 - p.width / 2, y + 0.5 - p.height / 2);
+        const at = (y * p.width + x) * p.channels;
+        if (r > 0.4 * p.width && p.pixels.subarray(at, at + p.channels).join() !== background) drawn++;
+      }
+    }
+    if (drawn > 0) wrong.push(`${icon.src} draws ${drawn} pixels outside its safe circle`);
+  }
+  if (wrong.length > 0) throw new Error(wrong.join('; '));
 });
 
 test('offline: a new tab after the server stopped shows the start screen and plays', async () => {
@@ -1370,7 +1475,7 @@ test('an installed page updated to a newer build holds only the newer build\'s f
   }
 });
 
-test('no console error, no request outside 127.0.0.1', async () => {
+test('no console message, no request outside 127.0.0.1', async () => {
   if (problems.length > 0) throw new Error(problems.join('; '));
 });
 
