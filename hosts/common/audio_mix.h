@@ -47,7 +47,7 @@ class AudioMixer {
   static constexpr int kToneSlots = 64;
   // A tone switch found this much later than its time no longer belongs to
   // what it went with (a click to its move).
-  static constexpr uint64_t kDropLateUs = 100'000;
+  static constexpr uint64_t kDropLateUs = 250'000;
 
   int64_t SamplePosition(uint64_t time_us) const;
   void SetTone(uint16_t hz);

@@ -13,18 +13,24 @@
 # display on which the game's window can be asked for its frame.
 
 # Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
-# a screenshot that shows the expected frame NAME; fails after 10 s.
+# a screenshot that shows the expected frame NAME, at a scale for which the
+# arithmetic test WANTED holds (of "scale"; any, unless given): a window
+# manager takes its time over a change to full screen and back. Fails after
+# 10 s.
 play_find_screen() {
-  local name=$1 found= _
+  local name=$1 wanted=${2:-scale > 0} found= scale _
   for _ in $(seq 50); do
     stacks_screenshot "$E2E_TMP/desktop.ppm"
     found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/screen_find.py" "$E2E_TMP/desktop.ppm" \
       "$E2E_TMP/$name.ppm")
-    [ "$found" != none ] && break
+    if [ "$found" != none ]; then
+      scale=${found%% *}
+      (( wanted )) && break
+    fi
     sleep 0.2
   done
   [ "$found" != none ] ||
-    e2e_fail "$PLAY_WHAT: the display does not show the whole game screen ($name)"
+    e2e_fail "$PLAY_WHAT: the display does not show the whole game screen ($name, where $wanted)"
   read -r SHOT_SCALE SHOT_X SHOT_Y <<<"$found"
 }
 
@@ -132,10 +138,10 @@ play_on_desktop() {
   local pointer window_scale=$SHOT_SCALE window_x=$SHOT_X window_y=$SHOT_Y
   pointer=$(play_pointer_at)
   play_keys alt+Return
-  sleep 1
+  play_find_screen dragged "scale > $window_scale"
+  sleep 0.5
   [ "$(play_pointer_at)" = "$pointer" ] ||
     e2e_fail "$PLAY_WHAT: Alt+Enter moved the pointer from $pointer to $(play_pointer_at)"
-  play_find_screen dragged
   e2e_note "$PLAY_WHAT: full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   [ "$SHOT_SCALE" -gt "$window_scale" ] || e2e_fail "$PLAY_WHAT: Alt+Enter did not make the screen larger"
   play_move 310 430
@@ -144,20 +150,18 @@ play_on_desktop() {
   play_expect full
 
   if [ -n "${PLAY_NO_RETURN_FROM_FULL_SCREEN:-}" ]; then
+    # The rest is played in full screen.
     e2e_note "$PLAY_WHAT: the way back from full screen is not played: $PLAY_NO_RETURN_FROM_FULL_SCREEN"
-    play_keys Escape
-    e2e_wait_game 10
-    [ "$GAME_RC" = 0 ] || e2e_fail "$PLAY_WHAT: exit code $GAME_RC after Escape"
-    return 0
+  else
+    play_keys alt+Return
+    play_find_screen full "scale == $window_scale"
+    sleep 0.5
+    [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
+      e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+    # The pointer stayed on the display; in the window it is over another point.
+    play_move $(e2e_point tile88)
+    play_expect full
   fi
-  play_keys alt+Return
-  sleep 1
-  play_find_screen full
-  [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
-    e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
-  # The pointer stayed on the display; in the window it is over another point.
-  play_move $(e2e_point tile88)
-  play_expect full
   play_click 310 430
   play_expect back
 

@@ -16,11 +16,11 @@ read -r tile_x tile_y < <(e2e_point tile88)
 e2e_expect moved wait 300 click tile88
 e2e_expect back wait 300 click tile88 wait 300 click $((tile_x - 40)) "$tile_y"
 
-# The game's wake-ups a second (context switches of all its threads) over
+# The game's wake-ups a second (its threads' voluntary context switches) over
 # SECONDS, times 10.
 wakeups_per_10s() {
   local seconds=$1 before after
-  count() { cat /proc/"$GAME_PID"/task/*/status | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
+  count() { cat /proc/"$GAME_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
   before=$(count)
   sleep "$seconds"
   after=$(count)

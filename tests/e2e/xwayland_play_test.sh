@@ -12,7 +12,8 @@ PLAY_KEYS_WINDOW=$STACK_WESTON_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 # Not played here: back from full screen, Weston 10's window manager for
 # Xwayland puts the window 32 pixels up and left of where it was (its
-# frame's shadow), partly off the output, and takes no move from the client.
+# frame's shadow), partly off the output, and takes no move from the client;
+# the rest of the play goes on in full screen.
 PLAY_NO_RETURN_FROM_FULL_SCREEN="Weston's window manager puts the window back off the output"
 play_on_desktop "Xwayland in Weston" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
 echo "PASS"
