@@ -24,7 +24,8 @@ void ConvertFullFrame(benchmark::State& state, int scale, platform::ScreenRect r
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
   const int width = kScreenWidth * scale, height = kScreenHeight * scale;
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  hosts::common::PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height, 4};
+  hosts::common::PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width,
+                                    height, 4};
   hosts::common::ColorTable colors = XrgbColors();
   hosts::common::Letterbox box = hosts::common::FitFrame(width, height);
   for (auto _ : state) {

@@ -18,8 +18,8 @@
 #include "fuzz_support.h"
 #include "platform/dos.h"
 #include "shell/probe_sound.h"
-#include "sound/sound_mode.h"
 #include "sound/quit_clip.h"
+#include "sound/sound_mode.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "common/pc_keys.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ void CheckKey(int usage, uint32_t layout_char, KeyModifiers m) {
     default:
       fuzz_support::Fault(what + ": no such action");
   }
-  FUZZ_CHECK(Same(r, hosts::common::TranslateKeyDown(usage, layout_char, m)), what + ": not the same twice");
+  FUZZ_CHECK(Same(r, hosts::common::TranslateKeyDown(usage, layout_char, m)),
+             what + ": not the same twice");
   if (usage < kFirstKeypadDigit || usage > kKeypadPoint) {
     KeyModifiers other = m;
     other.num_lock = !m.num_lock;

@@ -58,8 +58,8 @@ struct NamedPoint {
   ScreenPoint at;
 };
 constexpr NamedPoint kPoints[] = {
-    {"tile88", screen_points::kTile88}, {"about", screen_points::kAboutButton},
-    {"ok", screen_points::kOkButton},   {"away", screen_points::kAway},
+    {"tile88", screen_points::kTile88},   {"about", screen_points::kAboutButton},
+    {"ok", screen_points::kOkButton},     {"away", screen_points::kAway},
     {"quit", screen_points::kQuitButton},
 };
 
@@ -142,7 +142,6 @@ std::string Quoted(const std::string& bytes) {
   return out + "\"";
 }
 
-
 std::string Point(int16_t x, int16_t y) {
   return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}";
 }
@@ -162,10 +161,11 @@ std::string CursorRows() {
   constexpr uint8_t kUntouched = 0xFF;
   std::vector<uint8_t> pixels(platform::kScreenWidth * platform::kScreenHeight, kUntouched);
   hosts::common::PixelTarget target{pixels.data(), platform::kScreenWidth, platform::kScreenWidth,
-                           platform::kScreenHeight, 1};
+                                    platform::kScreenHeight, 1};
   hosts::common::ColorTable identity;
   for (uint32_t i = 0; i < 16; ++i) identity.mapped[i] = i;
-  hosts::common::DrawCursor(platform::CursorState{true, 0, 0}, identity, hosts::common::Letterbox{}, target);
+  hosts::common::DrawCursor(platform::CursorState{true, 0, 0}, identity, hosts::common::Letterbox{},
+                            target);
   std::string rows;
   for (int y = 0; y < hosts::common::kCursorHeight; ++y) {
     rows += rows.empty() ? "\"" : ", \"";

@@ -41,7 +41,6 @@ class Graph : public testing_host::GraphicsUpTest {
     }
     EXPECT_EQ(wrong, 0);
   }
-
 };
 
 bool Holds(const ScreenRect& r, int x, int y) {
@@ -172,7 +171,8 @@ TEST_F(Graph, PutImageElsewhereMovesThePicture) {
   PutImage(637, 478, saved.data(), saved.size(), NormalPut);  // clipped at the corner
   ExpectScreen(
       [](int x, int y) {
-        return Holds(ScreenRect{10, 10, 12, 11}, x, y) || Holds(ScreenRect{637, 478, 639, 479}, x, y);
+        return Holds(ScreenRect{10, 10, 12, 11}, x, y) ||
+               Holds(ScreenRect{637, 478, 639, 479}, x, y);
       },
       14);
 }

@@ -42,7 +42,6 @@ class MouseDriver : public testing_host::GraphicsUpTest {
 
   // Function 3's button bits after one more poll.
   static uint16_t ButtonsAfterPoll() { return Call(3).bx; }
-
 };
 
 TEST_F(MouseDriver, ResetAnswersInstalledWithTwoButtons) {

@@ -63,10 +63,12 @@ void PrintTo(const ButtonCase& c, std::ostream* out) {
 }
 
 const ButtonCase kAbout = {
-    "about", screen_points::kAboutButton, {425, 355, 565, 385}, "about label", "about label pressed", false,
+    "about",       screen_points::kAboutButton, {425, 355, 565, 385},
+    "about label", "about label pressed",       false,
 };
 const ButtonCase kQuit = {
-    "quit", screen_points::kQuitButton, {425, 415, 565, 445}, "quit label", "quit label pressed", true,
+    "quit",       screen_points::kQuitButton, {425, 415, 565, 445},
+    "quit label", "quit label pressed",       true,
 };
 
 constexpr ScreenPoint kOk = screen_points::kOkButton;
