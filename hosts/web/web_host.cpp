@@ -78,9 +78,9 @@ const common::ColorTable& RgbaColors() {
   return table;
 }
 
-// The mouse cursor the page draws: the shape every host shares, transparent
-// around it.
-void HandCursorToPage() {
+// Sends the page the cursor it draws: the shape every host shares, as RGBA,
+// transparent around it.
+void SendCursorImageToPage() {
   static uint8_t rgba[common::kCursorWidth * common::kCursorHeight * 4];
   for (int row = 0; row < common::kCursorHeight; ++row) {
     for (int column = 0; column < common::kCursorWidth; ++column) {
@@ -258,7 +258,7 @@ void WebHost::Start() {
   the_host = this;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
-  HandCursorToPage();
+  SendCursorImageToPage();
   PageSetAudioLevels(common::AudioMixer::kSpeakerLevel, common::AudioMixer::kCardLevel);
   last_sleep_us_ = NowUs();
 }
