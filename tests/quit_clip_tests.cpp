@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/open_files.h"
 #include "shell/probe_sound.h"
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"

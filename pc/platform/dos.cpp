@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/open_files.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -25,25 +26,6 @@ constexpr uint16_t kCloseOffset = 0x0A7B;
 constexpr uint16_t kConsoleOffset = 0x0B12;
 // A console write that fails is a device write fault.
 constexpr uint16_t kWriteFault = kDeviceErrorBase + 10;
-
-// Files the program has open, so that none stays open past its end.
-constexpr int kMaxOpenFiles = 8;
-int open_handles[kMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
-
-void RememberHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot < 0) {
-      slot = handle;
-      return;
-    }
-  }
-}
-
-void ForgetHandle(int handle) {
-  for (int& slot : open_handles) {
-    if (slot == handle) slot = -1;
-  }
-}
 
 // Whether the folder part of a file name exists (no folder part: it does).
 bool FolderExists(const char* name) {
@@ -67,13 +49,6 @@ void ConsoleBytes(const char* bytes, size_t count) {
 }
 
 }  // namespace
-
-void CloseOpenHandles() {
-  for (int& slot : open_handles) {
-    if (slot >= 0) close(slot);
-    slot = -1;
-  }
-}
 
 uint16_t ErrorNumberFromErrno(int error) {
   switch (error) {

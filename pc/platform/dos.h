@@ -51,8 +51,4 @@ inline constexpr uint16_t kDeviceErrorBase = 150;
 // The host's errno as an error number of the run-time error report.
 uint16_t ErrorNumberFromErrno(int error);
 
-// Closes every file the program left open, as DOS does at a program's end,
-// whatever ended it.
-void CloseOpenHandles();
-
 }  // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/machine.h"
 
-#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
+#include "platform/open_files.h"
 #include "platform/ports.h"
 #include "platform/terminal_keys.h"
 #include "platform/video.h"
