@@ -28,6 +28,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 import xtool  # noqa: E402
+from game_window import GameWindow, fail, wait_until  # noqa: E402
 
 RATE = 48000  # what the game asks of the output: mono, 16 bits
 SPEAKER_LEVEL = 6000
@@ -100,45 +101,7 @@ def audio_thread_wakes(pid):
     return None
 
 
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_until(what, test, timeout_s):
-    deadline = time.monotonic() + timeout_s
-    while not test():
-        if time.monotonic() > deadline:
-            fail(f"{what} (waited {timeout_s:g} s)")
-        time.sleep(0.01)
-
-
-class Window:
-    def __init__(self, display):
-        self.display = display
-        self.id = None
-        wait_until("no window named Pulvaneta", self._find, 20)
-        width, height = display.size(self.id)
-        self.scale = max(1, min(width // 640, height // 480))
-        self.offset = ((width - 640 * self.scale) // 2, (height - 480 * self.scale) // 2)
-
-    def _find(self):
-        self.id = self.display.find_window("Pulvaneta")
-        return self.id is not None
-
-    def point(self, at):
-        return (self.offset[0] + at[0] * self.scale + self.scale // 2,
-                self.offset[1] + at[1] * self.scale + self.scale // 2)
-
-    def pixel(self, at):
-        return self.display.pixel(self.id, *self.point(at))
-
-    def move(self, at):
-        origin = self.display.origin(self.id)
-        x, y = self.point(at)
-        self.display.move_pointer(origin[0] + x, origin[1] + y)
-        self.display.sync()
-
+class Window(GameWindow):
     def click(self, at):
         """A click; gives the monotonic ns just before the release was sent."""
         self.move(at)

@@ -21,6 +21,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 import xtool  # noqa: E402
+from game_window import GameWindow, fail, wait_until  # noqa: E402
 
 BLACK, WHITE = 0x000000, 0xFFFFFF
 # The arrow: '#' black, 'o' white, '.' the screen under it as it was.
@@ -56,48 +57,10 @@ REFRESH_MS = 1000 / 60
 DRAWING_MS = 5
 
 
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-class Window:
+class Window(GameWindow):
     def __init__(self, display):
-        self.display = display
-        deadline = time.monotonic() + 20
-        self.id = None
-        while self.id is None:
-            self.id = display.find_window("Pulvaneta")
-            if time.monotonic() > deadline:
-                fail("no window named Pulvaneta")
-            time.sleep(0.05)
-        width, height = display.size(self.id)
-        self.scale = max(1, min(width // 640, height // 480))
-        self.offset = ((width - 640 * self.scale) // 2, (height - 480 * self.scale) // 2)
+        super().__init__(display)
         self.moves = 0
-
-    def point(self, at):
-        return (self.offset[0] + at[0] * self.scale + self.scale // 2,
-                self.offset[1] + at[1] * self.scale + self.scale // 2)
-
-    def pixel(self, at):
-        return self.display.pixel(self.id, *self.point(at))
-
-    def root_point(self, at):
-        origin = self.display.origin(self.id)
-        x, y = self.point(at)
-        return origin[0] + x, origin[1] + y
-
-    def move(self, at):
-        self.display.move_pointer(*self.root_point(at))
-        self.display.sync()
-
-    def wait_for(self, what, test, timeout_s):
-        deadline = time.monotonic() + timeout_s
-        while not test():
-            if time.monotonic() > deadline:
-                fail(f"{what} (waited {timeout_s:g} s)")
-            time.sleep(0.01)
 
     def tile_88(self):
         """Where tile 88 is now: a point on it, its face corner after the next move."""
@@ -217,7 +180,7 @@ def check_focus(window):
         display.button(False)
         fail("tile 88 moved while the button was still held")
     display.focus(display.root)
-    window.wait_for("tile 88 not moved after the focus was lost with the button held",
+    wait_until("tile 88 not moved after the focus was lost with the button held",
                     lambda: window.pixel(face) != 0, 5)
     window.moves += 1
     display.button(False)
@@ -240,7 +203,7 @@ def main(arguments):
         return 2
     display = xtool.Display()
     window = Window(display)
-    window.wait_for("the board not shown", lambda: window.pixel((46, 46)) not in (None, 0), 10)
+    wait_until("the board not shown", lambda: window.pixel((46, 46)) not in (None, 0), 10)
     for name in arguments:
         CHECKS[name](window)
     display.close()
