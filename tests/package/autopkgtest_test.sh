@@ -5,14 +5,10 @@
 # root.
 # Usage: autopkgtest_test.sh PACKAGE.deb
 set -euo pipefail
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib.sh"
 [ $# = 1 ] || fail "usage: $0 PACKAGE.deb"
 deb=$(realpath "$1")
-dsc=$(ls "$(dirname "$deb")"/pulvaneta_*.dsc 2>/dev/null | head -1)
-[ -f "$dsc" ] || fail "no source package beside $deb"
+dsc=$(source_package_beside "$deb")
 command -v autopkgtest >/dev/null || fail "autopkgtest is missing (scripts/setup-deps test installs it)"
 [ "$(id -u)" = 0 ] || fail "the null runner installs the package: run as root"
 ! dpkg-query -W -f='${Status}' pulvaneta 2>/dev/null | grep -q 'install ok installed' ||

@@ -6,10 +6,7 @@
 # at the releases served on the loopback, finds the release as newer than the
 # version before it and as the newest when it is packaged already.
 set -euo pipefail
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib.sh"
 for tool in git uscan python3 sha256sum faketime; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps test installs it)"
 done

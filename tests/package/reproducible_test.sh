@@ -8,14 +8,10 @@
 # too. diffoscope shows any difference.
 # Usage: reproducible_test.sh PACKAGE.deb
 set -euo pipefail
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib.sh"
 [ $# = 1 ] || fail "usage: $0 PACKAGE.deb"
 deb=$(realpath "$1")
-dsc=$(ls "$(dirname "$deb")"/pulvaneta_*.dsc 2>/dev/null | head -1)
-[ -f "$dsc" ] || fail "no source package beside $deb"
+dsc=$(source_package_beside "$deb")
 for tool in reprotest diffoscope faketime; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps test installs it)"
 done
