@@ -234,7 +234,9 @@ stacks_click() {
   xdotool mouseup 1
 }
 
-# The click heard since the release (see stacks_click_heard).
+# The click heard since the release (see stacks_click_heard): 10 ms long
+# (at most STACKS_LONGEST_CLICK_MS, 11 by default), of 3000 Hz, and at most
+# LIMIT_MS after the release; sets DELAY_MS, LENGTH_MS and HZ.
 stacks_heard_since_release() {
   local what=$1 limit_ms=$2 heard
   heard=$(python3 "$(dirname "${BASH_SOURCE[0]}")/sound_record.py" --click "$E2E_TMP/heard" "$RELEASED")
@@ -244,11 +246,11 @@ stacks_heard_since_release() {
   fi
   read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
   e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
-  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" <<'PY' || e2e_fail "$what: not the click"
+  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" "${STACKS_LONGEST_CLICK_MS:-11.0}" <<'PY' || e2e_fail "$what: not the click"
 import sys
-what, delay, length, hz, limit = sys.argv[1], *map(float, sys.argv[2:])
+what, delay, length, hz, limit, longest = sys.argv[1], *map(float, sys.argv[2:])
 # The tone's length is the program's Delay as the machine kept it.
-assert 9.5 <= length <= 11.0, "%s lasts %.1f ms, not 10" % (what, length)
+assert 9.5 <= length <= longest, "%s lasts %.1f ms, not 10" % (what, length)
 assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
 assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
 PY
