@@ -24,8 +24,9 @@ class AudioOutput {
   // On the starter thread: opens the output, when SDL is loaded, and then
   // says that the audio's part of the start is done.
   void StartOnStarterThread(bool sdl_loaded);
-  // Takes over the output the starter opened (or found none), once its
-  // audio part is done: waits for that, calls nothing of SDL. Again: nothing.
+  // Takes over the output the starter opened (or the lack of one): waits
+  // until the starter's audio part is done, and calls nothing of SDL. A
+  // second call does nothing.
   void TakeOverFromStarter();
 
   // The program's question: whether there is an output. The first asking

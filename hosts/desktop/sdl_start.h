@@ -26,9 +26,9 @@ class SdlStart {
   // there is nothing (more) to do. Each step takes a few milliseconds.
   bool PrepareWindowStep();
 
-  // The three ways to SDL on the main thread. Each joins the starter first
-  // if it still runs (JoinStarter), so that SDL is only ever used by one thread
-  // at a time, as X11 allows.
+  // The main thread reaches SDL only through the three calls below. Each
+  // first joins the starter if it still runs (JoinStarter), so that one
+  // thread at a time uses SDL, as X11 requires.
   //
   // The audio output, for a call that uses SDL.
   AudioOutput& Audio();
