@@ -97,12 +97,23 @@ e2e_start_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS
 }
 
+# Stops the session bus that e2e_start_session_bus started, and what it
+# activated.
+e2e_stop_session_bus() {
+  [ -n "$BUS_PID" ] || return 0
+  kill "$BUS_PID" 2>/dev/null || true
+  e2e_stop_marked DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
+  BUS_PID=
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
 # Tells the session bus the X display, as a session does once its display
 # is up, for the services it activates afterwards.
 e2e_bus_knows_display() {
   [ -n "$BUS_PID" ] || return 0
-  timeout "$E2E_BUS_START_SECONDS" dbus-update-activation-environment DISPLAY >/dev/null 2>&1 ||
-    e2e_fail "the session bus did not take the display within $E2E_BUS_START_SECONDS s"
+  timeout "$E2E_BUS_START_SECONDS" ${E2E_BUS_AS[@]+"${E2E_BUS_AS[@]}"} \
+    dbus-update-activation-environment DISPLAY >"$E2E_TMP/bus/update.log" 2>&1 ||
+    e2e_fail "the session bus did not take the display within $E2E_BUS_START_SECONDS s: $(cat "$E2E_TMP/bus/update.log")"
 }
 
 # The processes whose environment holds NAME=VALUE, but this shell's own.
