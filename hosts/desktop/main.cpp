@@ -1,5 +1,7 @@
 // The desktop game: the program on the emulated PC, on the SDL host.
 #define SDL_MAIN_HANDLED
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -46,6 +48,24 @@ bool SessionBusNamed() {
          S_ISSOCK(socket_info.st_mode);
 }
 
+// libdbus aborts the whole game when, connected to the bus, it finds no
+// file descriptor left to read the machine id with (SDL's input-method
+// lookup asks for it at video start). Far fewer free than this, and the game
+// goes without the bus; players' limits leave hundreds.
+constexpr int kDescriptorsForSessionBus = 64;
+
+// Whether at least kDescriptorsForSessionBus descriptors below the limit
+// are free.
+bool DescriptorsForSessionBus() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  int free = 0;
+  for (rlim_t fd = 0; fd < limit.rlim_cur && free < kDescriptorsForSessionBus; ++fd) {
+    if (fcntl(static_cast<int>(fd), F_GETFD) == -1) ++free;
+  }
+  return free >= kDescriptorsForSessionBus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +82,10 @@ int main(int argc, char** argv) {
   // would launch a bus for the X display, which outlives the game and
   // writes into the home folder. An address of no known kind fails at once:
   // the game goes without a bus, as it does where there is no dbus-x11.
-  if (!SessionBusNamed()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // So it does when the bus could cost it the game (see above).
+  if (!SessionBusNamed() || !DescriptorsForSessionBus()) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
   desktop_host.Start();
   platform::SetHost(&desktop_host);
   return platform::RunProgram(PulvanetaMain);
