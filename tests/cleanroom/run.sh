@@ -71,7 +71,7 @@ timed() {
   local name=$1 start rc=0
   shift
   start=$(date +%s)
-  "$@" >"$logs/$name.log" 2>&1 || rc=$?
+  ("$@") >"$logs/$name.log" 2>&1 || rc=$?
   echo "$(($(date +%s) - start))" >"$logs/$name.time"
   if [ "$rc" = 0 ]; then
     echo "cleanroom: $name passed in $(cat "$logs/$name.time") s" >&2
