@@ -30,9 +30,9 @@ owner=${PULVANETA_CLEANROOM_OWNER:-0:0}
 
 out=build/cleanroom
 logs=$out/logs
-work=$out/work
-rm -rf "$logs" "$work"
-mkdir -p "$logs" "$work" "$out/testbeds"
+mkdir -p "$logs" "$out/testbeds"
+for part in "$@"; do rm -f "$logs/$part".*; done
+work=$(mktemp -d "$here/$out/work.XXXXXX")
 cleanup() {
   rm -rf "$work"
   chown -R "$owner" "$out"
