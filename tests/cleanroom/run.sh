@@ -165,10 +165,14 @@ readme() {
   enter "$root" root chown -R "$user:" "/home/$user/testbeds"
   echo "== scripts/play (no display: built, then started)" >&2
   local rc=0
-  enter "$root" "$user" sh -euc 'cd "$HOME/pulvaneta" && scripts/play </dev/null' >&2 || rc=$?
-  # Without a display the game starts, finds none and says so.
+  enter "$root" "$user" sh -euc 'cd "$HOME/pulvaneta" && scripts/play </dev/null' \
+    >"$work/play.out" 2>&1 || rc=$?
+  cat "$work/play.out" >&2
   [ -x "$root/home/$user/pulvaneta/build/default/game/pulvaneta" ] ||
     fail "scripts/play built no game"
+  # The game started: with no sound card in the testbed it asks whether to
+  # go on, and standard input's end answers.
+  grep -q "Zvukova karta nie je zavedena" "$work/play.out" || fail "the game built by scripts/play did not start"
   [ "$rc" != 0 ] || fail "the game ran without a display"
   echo "== scripts/test (without the clean room)" >&2
   enter "$root" "$user" env PULVANETA_CLEANROOM=skip \
