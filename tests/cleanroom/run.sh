@@ -22,7 +22,7 @@ source tests/cleanroom/lib.sh
 source scripts/lib/jobs.sh
 
 if [ "$(id -u)" != 0 ]; then
-  exec sudo --preserve-env=PULVANETA_CLEANROOM_OWNER \
+  exec sudo --preserve-env=PULVANETA_CLEANROOM_OWNER,PULVANETA_CLEANROOM_KEEP \
     env PULVANETA_CLEANROOM_OWNER="$(id -u):$(id -g)" "$0" "$@"
 fi
 owner=${PULVANETA_CLEANROOM_OWNER:-0:0}
@@ -34,7 +34,8 @@ mkdir -p "$logs" "$out/testbeds"
 for part in "$@"; do rm -f "$logs/$part".*; done
 work=$(mktemp -d "$here/$out/work.XXXXXX")
 cleanup() {
-  rm -rf "$work"
+  # PULVANETA_CLEANROOM_KEEP=1 keeps the testbeds of a failed run to look into.
+  [ "${PULVANETA_CLEANROOM_KEEP:-}" = 1 ] || rm -rf "$work"
   chown -R "$owner" "$out"
 }
 trap cleanup EXIT
