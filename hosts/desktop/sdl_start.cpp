@@ -1,5 +1,7 @@
 #include "sdl_start.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <cstdlib>
@@ -12,6 +14,18 @@ namespace {
 
 // The window surface's first touch is split into this many steps.
 constexpr int kSurfaceFillBands = 4;
+
+// The signal mask the game was started with, before its threads blocked the
+// terminal's signals.
+sigset_t mask_at_start;
+
+// A process a library forks from one of the game's threads (a session bus,
+// a sound server started on demand, their helpers) starts with the mask the
+// game was given, not the thread's: a child with the terminal's signals
+// blocked would survive SIGTERM, and outlive the game.
+void RestoreMaskInChild() {
+  pthread_sigmask(SIG_SETMASK, &mask_at_start, nullptr);
+}
 
 }  // namespace
 
@@ -26,6 +40,9 @@ void SdlStart::Begin() {
       display != nullptr && *display != 0 && (!chosen || strcasecmp(wanted, "x11") == 0);
   driver_hint_set_ = video_on_starter_ && !chosen;
   preparation_ = video_on_starter_ ? Preparation::StartingVideo : Preparation::Done;
+  // Read before any thread of the game blocks a signal: the mask it was given.
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask_at_start);
+  pthread_atfork(nullptr, nullptr, RestoreMaskInChild);
   // SDL is loaded, and on X11 its video set up, on a thread of its own while
   // the program writes its first lines and waits in its first probe; the
   // audio output is opened on the opener's thread, which the starter starts.
