@@ -251,8 +251,11 @@ var Page = (function () {
   ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
     screenElement.addEventListener(type, onPointer);
   });
-  window.addEventListener('pointerdown', PageAudio.onGesture, true);
-  window.addEventListener('keydown', PageAudio.onGesture, true);
+  // The events that let a page start its audio: a touch's press is none of
+  // them (its release is), and some engines start audio only inside one.
+  ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, PageAudio.onGesture, {capture: true, passive: true});
+  });
   window.addEventListener('resize', fit);
   watchPixelRatio();
   document.addEventListener('visibilitychange', onVisibilityChange);

@@ -1153,6 +1153,43 @@ test('a click whose tab is hidden during its 10 ms stops at once when shown', as
   await q.close();
 });
 
+// WebKit's rule for audio: a context starts suspended and resumes only
+// inside the handler of an event that activates the page (a key, a mouse's
+// press, a touch's release), not from a timer or a promise after it.
+function audioOnlyInGestures() {
+  const Native = window.AudioContext;
+  const activates = (e) => !!e && e.isTrusted &&
+      (e.type === 'keydown' || e.type === 'touchend' || e.type === 'click' ||
+       ((e.type === 'pointerdown' || e.type === 'mousedown') && e.pointerType !== 'touch') ||
+       (e.type === 'pointerup' && e.pointerType !== 'mouse'));
+  window.AudioContext = class extends Native {
+    constructor(...options) {
+      super(...options);
+      Native.prototype.suspend.call(this);
+    }
+    resume() {
+      return activates(window.event) ? super.resume() : Promise.resolve();
+    }
+  };
+}
+
+test('the first tap on a touch screen starts the audio, where audio starts only in a gesture', async () => {
+  const q = await openPage(browser, {context: phone(kTapPhone), init: audioOnlyInGestures});
+  await expectScreen(q, start, 'the start screen');
+  await untilAudioRests(q);
+  // A tap where the game makes no sound: the audio runs for the next.
+  await tapAt(q, kAway);
+  await until('the audio to run', () => q.evaluate(() => window.pulvaneta.audioState() === 'running'),
+              2000).catch(async () => {
+    throw new Error(`after the first tap the audio is ${await q.evaluate(() => window.pulvaneta.audioState())}`);
+  });
+  await tapAt(q, kTile88);
+  await expectScreen(q, moved, 'the move');
+  const tone = await q.evaluate(() => window.pulvaneta.lastTone);
+  if (!tone || tone.state !== 'running') throw new Error(`the move's click found the audio ${tone && tone.state}`);
+  await q.close();
+});
+
 // Play as a long session has it, compressed: moves one after the other,
 // each as soon as the last has clicked.
 const kLongPlayMoves = 1000;
