@@ -1256,6 +1256,44 @@ test('without its module, or with a damaged one, the page says so', async () => 
   }
 });
 
+// Older engines as the page meets them: what each lacks, made so here, and
+// whether the page's script runs without an error there (without
+// WebAssembly the module's own loader stops with one).
+const kOldEngines = [
+  ['Safari before 16, whose policy refuses the module', true, () => {
+    const refuse = () => {
+      throw new WebAssembly.CompileError('Refused to create a WebAssembly object because ' +
+                                         '\'unsafe-eval\' is not an allowed source');
+    };
+    WebAssembly.Module = refuse;
+    WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('refused'));
+    WebAssembly.instantiateStreaming = WebAssembly.instantiate;
+  }],
+  ['Safari before 14, whose media queries take no listener', true, () => {
+    Object.defineProperty(MediaQueryList.prototype, 'addEventListener', {value: undefined});
+  }],
+  ['a browser without WebAssembly', false, () => { delete window.WebAssembly; }],
+];
+
+test('an engine older than the page supports is told so, with no error and no module fetched', async () => {
+  const server = await serveFolder(pageFolder);
+  try {
+    for (const [what, quiet, init] of kOldEngines) {
+      const errors = [];
+      const q = await openPage(browser, {init, errors, url: server.url});
+      await expectMessage(q, /prehliadac je na hru prilis stary/, what).catch(async () => {
+        throw new Error(`${what}: the page shows "${await q.locator('#status').textContent()}"`);
+      });
+      if (quiet && errors.length > 0) throw new Error(`${what}: ${errors.join('; ')}`);
+      await q.close();
+    }
+    const modules = server.requests.filter((r) => r.path.endsWith('.wasm'));
+    if (modules.length > 0) throw new Error(`the module was fetched ${modules.length} times`);
+  } finally {
+    await server.stop();
+  }
+});
+
 test('with audio blocked the game plays on without sound', async () => {
   const blocked = () => {
     AudioContext.prototype.resume = function () {
