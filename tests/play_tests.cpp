@@ -602,7 +602,8 @@ KeyOutcome PlayKeys(KeySituation situation, const std::vector<Keystroke>& keys,
   for (int k = 0; k < chain; ++k) {
     uint64_t at = kChainStartMs + kChainStepMs * static_cast<uint64_t>(k);
     if (k > 0) host.Release(at, static_cast<int16_t>(point_of_press(k - 1)), 430);
-    host.MoveTo(at, static_cast<int16_t>(point_of_press(k)), 430);
+    // The press brings its own place, with no move before it: a press
+    // behind a move would wait for the move to settle, passes later.
     host.Press(at, static_cast<int16_t>(point_of_press(k)), 430);
   }
   uint64_t chain_end = kChainStartMs + kChainStepMs * static_cast<uint64_t>(chain);
