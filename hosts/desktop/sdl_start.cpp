@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "alsa_messages.h"
 #include "sdl_library.h"
 #include "terminal.h"
 
@@ -50,6 +51,7 @@ void SdlStart::RunStarter() {
     // apart for good.
     sdl::SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   }
+  SilenceAlsaMessages();
   audio_.StartOnStarterThread(sdl_loaded_);
   if (!sdl_loaded_ || !video_on_starter_) return;
   if (driver_hint_set_) sdl::SetHint(SDL_HINT_VIDEODRIVER, "x11");
