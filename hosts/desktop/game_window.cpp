@@ -84,11 +84,6 @@ int WindowScale(FrameAllowance frame) {
   return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
 }
 
-bool SameCursor(CursorState a, CursorState b) {
-  if (a.visible != b.visible) return false;
-  return !a.visible || (a.x == b.x && a.y == b.y);
-}
-
 }  // namespace
 
 bool StartVideo(bool sdl_loaded) {
@@ -330,26 +325,8 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // Converted: the frame's own areas and where the cursor was, from the
-  // framebuffer, never from the window; the cursor is drawn again over
-  // whatever was painted, so that it stays on top. Sent to the display: all
-  // of it, where the cursor's old and new places overlap as one rectangle.
-  platform::DirtyRegion shown;
-  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
-  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
-  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
-  for (int i = 0; i < dirty.count; ++i) {
-    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
-    shown.Add(dirty.rects[i]);
-  }
-  if (!old_cursor.Empty() && cursor_changed) {
-    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
-    shown.Add(old_cursor);
-  }
-  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
-    common::DrawCursor(cursor, colors_, box_, target);
-    shown.Add(new_cursor);
-  }
+  platform::DirtyRegion shown =
+      common::PresentInto(framebuffer, dirty, drawn_cursor_, cursor, colors_, box_, target);
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SendToDisplay(target, shown);
