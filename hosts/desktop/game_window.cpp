@@ -316,6 +316,10 @@ void GameWindow::RepaintAll() {
   repaint_all_ = false;
 }
 
+void GameWindow::ShowHeldFrame() {
+  if (window_ != nullptr && wayland_.Active()) wayland_.ShowHeld();
+}
+
 void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                          CursorState cursor) {
   framebuffer_ = framebuffer;

@@ -49,6 +49,8 @@ class GameWindow {
                platform::CursorState cursor);
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
+  // Shows what waited for the compositor to let go of a buffer (Wayland).
+  void ShowHeldFrame();
   void ToggleFullscreen();
   // Once the window manager has said what frame it puts around the window:
   // the window made smaller where that frame would not fit on the screen.

@@ -75,7 +75,7 @@ constexpr uint32_t kBufferDestroy = 0;
 constexpr uint32_t kSurfaceAttach = 1;
 constexpr uint32_t kSurfaceDamage = 2;
 constexpr uint32_t kSurfaceCommit = 6;
-constexpr uint32_t kSurfaceDamageBuffer = 9;  // since version 4
+constexpr uint32_t kSurfaceDamageBuffer = 9;  // since kDamageBufferSince
 constexpr uint32_t kShmFormatXrgb8888 = 1;
 
 wl_proxy* Proxy(void* p) {
@@ -110,18 +110,12 @@ void (*const kRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnGl
                                            reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
 
 void OnRelease(void* data, wl_proxy*) {
-  static_cast<WaylandFrame::Buffer*>(data)->busy = false;
+  auto* buffer = static_cast<WaylandFrame::Buffer*>(data);
+  buffer->ring->Released(buffer->index);
 }
 
 void (*const kBufferListener[])(void) = {reinterpret_cast<void (*)(void)>(OnRelease)};
 
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  if (a.w <= 0 || a.h <= 0) return b;
-  if (b.w <= 0 || b.h <= 0) return a;
-  int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-  return SDL_Rect{left, top, right - left, bottom - top};
-}
 #endif
 
 }  // namespace
@@ -251,11 +245,12 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
         client->marshal_flags(pool, kShmPoolCreateBuffer, client->buffer, client->get_version(pool),
                               0, nullptr, static_cast<int32_t>(one * static_cast<size_t>(i)), width,
                               height, pitch, kShmFormatXrgb8888);
+    buffer.ring = &ring_;
+    buffer.index = i;
     if (buffer.proxy != nullptr) {
       client->add_listener(Proxy(buffer.proxy), const_cast<void (**)(void)>(kBufferListener),
                            &buffer);
     }
-    buffer.stale = SDL_Rect{0, 0, width, height};
   }
   client->marshal_flags(pool, kShmPoolDestroy, nullptr, client->get_version(pool),
                         WL_MARSHAL_FLAG_DESTROY);
@@ -267,6 +262,7 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
   }
   width_ = width;
   height_ = height;
+  ring_.Reset(width, height);
   return true;
 #else
   (void)width;
@@ -277,61 +273,70 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
 
 SDL_Surface* WaylandFrame::Surface(int width, int height) {
   if (!Active()) return nullptr;
-  if (pixels_ != nullptr && width == width_ && height == height_) return pixels_;
+  if (pixels_ != nullptr && !ring_.NeedsNewBuffers(width, height)) return pixels_;
   return MakeBuffers(width, height) ? pixels_ : nullptr;
 }
 
 void WaylandFrame::Show(const SDL_Rect* rects, int count) {
+  // One place is kept for what waited for a buffer; any rects past the
+  // rest join the last.
+  constexpr int kMaxChanged = Damage::kMaxRects - 1;
+  BufferRect changed[kMaxChanged];
+  int kept = 0;
+  if (rects == nullptr) {
+    changed[kept++] = BufferRect{0, 0, width_, height_};
+  } else {
+    for (int i = 0; i < count; ++i) {
+      BufferRect rect{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+      if (kept < kMaxChanged) {
+        changed[kept++] = rect;
+      } else {
+        changed[kMaxChanged - 1] = Union(changed[kMaxChanged - 1], rect);
+      }
+    }
+  }
+  Attach(changed, kept);
+}
+
+void WaylandFrame::ShowHeld() {
+  if (ring_.Held()) Attach(nullptr, 0);
+}
+
+void WaylandFrame::Attach(const BufferRect* changed, int count) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   const Client* client = TheClient();
   if (client == nullptr || pixels_ == nullptr) return;
-  SDL_Rect whole{0, 0, width_, height_};
-  if (rects == nullptr) {
-    rects = &whole;
-    count = 1;
-  }
-  SDL_Rect changed{0, 0, 0, 0};
-  for (int i = 0; i < count; ++i) changed = Union(changed, rects[i]);
-  // A buffer the compositor does not hold; if it holds them all, the one
-  // it had longest.
-  int chosen = (last_ + 1) % kBuffers;
-  for (int step = 1; step <= kBuffers; ++step) {
-    int i = (last_ + step) % kBuffers;
-    if (!buffers_[i].busy) {
-      chosen = i;
-      break;
-    }
-  }
-  for (Buffer& buffer : buffers_) buffer.stale = Union(buffer.stale, changed);
-  Buffer& buffer = buffers_[chosen];
-  SDL_Rect copy = buffer.stale;
+  // What waited for a buffer goes with this frame.
+  BufferRect all[Damage::kMaxRects];
+  int total = 0;
+  if (ring_.Held()) all[total++] = ring_.HeldChanges();
+  for (int i = 0; i < count && total < Damage::kMaxRects; ++i) all[total++] = changed[i];
+  BufferRect joined;
+  for (int i = 0; i < total; ++i) joined = Union(joined, all[i]);
+  BufferRing::Frame frame;
+  if (!ring_.Next(joined, frame)) return;
+  Buffer& buffer = buffers_[frame.buffer];
+  const BufferRect& copy = frame.copy;
   int pitch = width_ * 4;
-  for (int y = copy.y; y < copy.y + copy.h; ++y) {
+  for (int y = copy.y; y < copy.y + copy.height; ++y) {
     std::memcpy(
         buffer.pixels + static_cast<size_t>(y) * pitch + copy.x * 4,
         static_cast<const uint8_t*>(pixels_->pixels) + static_cast<size_t>(y) * pitch + copy.x * 4,
-        static_cast<size_t>(copy.w) * 4);
+        static_cast<size_t>(copy.width) * 4);
   }
-  buffer.stale = SDL_Rect{0, 0, 0, 0};
-  buffer.busy = true;
-  last_ = chosen;
   wl_proxy* surface = Proxy(surface_);
   uint32_t version = client->get_version(surface);
   client->marshal_flags(surface, kSurfaceAttach, nullptr, version, 0, Proxy(buffer.proxy), 0, 0);
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect& r = rects[i];
-    if (version >= 4) {
-      client->marshal_flags(surface, kSurfaceDamageBuffer, nullptr, version, 0, r.x, r.y, r.w, r.h);
-    } else {
-      // In the surface's points: the whole surface, as a scale may divide them.
-      client->marshal_flags(surface, kSurfaceDamage, nullptr, version, 0, 0, 0, INT32_MAX,
-                            INT32_MAX);
-    }
+  Damage damage = DamageFor(all, total, version);
+  uint32_t request = version >= kDamageBufferSince ? kSurfaceDamageBuffer : kSurfaceDamage;
+  for (int i = 0; i < damage.count; ++i) {
+    const BufferRect& r = damage.rects[i];
+    client->marshal_flags(surface, request, nullptr, version, 0, r.x, r.y, r.width, r.height);
   }
   client->marshal_flags(surface, kSurfaceCommit, nullptr, version, 0);
   client->flush(static_cast<wl_display*>(display_));
 #else
-  (void)rects;
+  (void)changed;
   (void)count;
 #endif
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "wayland_buffers.h"
+
 namespace hosts::desktop {
 
 // Whether the window is SDL's on Wayland and its connection to the
@@ -35,21 +37,24 @@ class WaylandFrame {
   // made anew (black) when the size changes. nullptr when they cannot be.
   SDL_Surface* Surface(int width, int height);
   // Hands the compositor the rects of the pixels (all of them: nullptr).
+  // While it holds every buffer, they wait for one it lets go (ShowHeld).
   void Show(const SDL_Rect* rects, int count);
+  // Shows the changes that waited for a buffer, if one is free now.
+  void ShowHeld();
 
   struct Buffer {
     void* proxy = nullptr;  // the wl_buffer
     uint8_t* pixels = nullptr;
-    bool busy = false;  // held by the compositor until it releases it
-    // What changed in the pixels since this buffer last had them.
-    SDL_Rect stale{0, 0, 0, 0};
+    BufferRing* ring = nullptr;  // told when the compositor releases it
+    int index = 0;
   };
 
  private:
   void FreeBuffers();
   bool MakeBuffers(int width, int height);
+  void Attach(const BufferRect* changed, int count);
 
-  static constexpr int kBuffers = 3;
+  static constexpr int kBuffers = BufferRing::kBuffers;
   void* display_ = nullptr;
   void* surface_ = nullptr;
   void* registry_ = nullptr;
@@ -59,7 +64,7 @@ class WaylandFrame {
   size_t memory_size_ = 0;
   int width_ = 0, height_ = 0;
   Buffer buffers_[kBuffers];
-  int last_ = 0;
+  BufferRing ring_;
 };
 
 }  // namespace hosts::desktop
