@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "sdl_library.h"
 
@@ -35,6 +36,7 @@ struct Client {
   const wl_interface* shm;
   const wl_interface* shm_pool;
   const wl_interface* buffer;
+  const wl_interface* output;
 };
 
 const Client* TheClient() {
@@ -57,6 +59,7 @@ const Client* TheClient() {
     find(c.shm, "wl_shm_interface");
     find(c.shm_pool, "wl_shm_pool_interface");
     find(c.buffer, "wl_buffer_interface");
+    find(c.output, "wl_output_interface");
     return c;
   }();
   bool complete = client.marshal_flags && client.add_listener && client.get_version &&
@@ -77,6 +80,9 @@ constexpr uint32_t kSurfaceDamage = 2;
 constexpr uint32_t kSurfaceCommit = 6;
 constexpr uint32_t kSurfaceDamageBuffer = 9;  // since kDamageBufferSince
 constexpr uint32_t kShmFormatXrgb8888 = 1;
+constexpr uint32_t kOutputRelease = 0;  // since version 3
+constexpr uint32_t kOutputReleaseSince = 3;
+constexpr uint32_t kOutputModeCurrent = 1;
 
 wl_proxy* Proxy(void* p) {
   return static_cast<wl_proxy*>(p);
@@ -109,6 +115,55 @@ void OnGlobalRemove(void*, wl_proxy*, uint32_t) {}
 void (*const kRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnGlobal),
                                            reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
 
+// The first output, bound while the registry is read, and what it says.
+struct OutputQuery {
+  wl_proxy* output = nullptr;
+  uint32_t version = 0;
+  WaylandOutput::State* state = nullptr;
+};
+
+void OnOutputGeometry(void* data, wl_proxy*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      const char*, const char*, int32_t transform) {
+  // Odd transforms (90, 270, and flipped 90, 270) turn the output on its side.
+  static_cast<WaylandOutput::State*>(data)->turned = (transform & 1) != 0;
+}
+
+void OnOutputMode(void* data, wl_proxy*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  auto* state = static_cast<WaylandOutput::State*>(data);
+  if ((flags & kOutputModeCurrent) == 0) return;
+  state->mode.width = width;
+  state->mode.height = height;
+  state->moded = true;
+}
+
+void OnOutputDone(void*, wl_proxy*) {}
+
+void OnOutputScale(void* data, wl_proxy*, int32_t factor) {
+  if (factor >= 1) static_cast<WaylandOutput::State*>(data)->mode.scale = factor;
+}
+
+void (*const kOutputListener[])(void) = {reinterpret_cast<void (*)(void)>(OnOutputGeometry),
+                                         reinterpret_cast<void (*)(void)>(OnOutputMode),
+                                         reinterpret_cast<void (*)(void)>(OnOutputDone),
+                                         reinterpret_cast<void (*)(void)>(OnOutputScale)};
+
+void OnOutputGlobal(void* data, wl_proxy* registry, uint32_t name, const char* interface,
+                    uint32_t version) {
+  const Client* client = TheClient();
+  auto* query = static_cast<OutputQuery*>(data);
+  if (query->output != nullptr || std::strcmp(interface, "wl_output") != 0) return;
+  uint32_t bound = std::min(version, kOutputReleaseSince);
+  query->output = client->marshal_flags(registry, kRegistryBind, client->output, bound, 0, name,
+                                        client->output->name, bound, nullptr);
+  query->version = bound;
+  if (query->output != nullptr) {
+    client->add_listener(query->output, const_cast<void (**)(void)>(kOutputListener), query->state);
+  }
+}
+
+void (*const kOutputRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnOutputGlobal),
+                                                 reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
+
 void OnRelease(void* data, wl_proxy*) {
   auto* buffer = static_cast<WaylandFrame::Buffer*>(data);
   buffer->ring->Released(buffer->index);
@@ -130,6 +185,54 @@ bool WaylandConnectionBroken(SDL_Window* window) {
   (void)window;
   return false;
 #endif
+}
+
+bool WaylandOutput::Start(SDL_Window* window, WaylandOutputMode& mode) {
+  Stop();
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+  if (client == nullptr || !WindowOf(window, display, surface)) return false;
+  auto* display_proxy = reinterpret_cast<wl_proxy*>(display);
+  wl_proxy* registry = client->marshal_flags(display_proxy, kDisplayGetRegistry, client->registry,
+                                             client->get_version(display_proxy), 0, nullptr);
+  if (registry == nullptr) return false;
+  state_ = State{};
+  OutputQuery query;
+  query.state = &state_;
+  client->add_listener(registry, const_cast<void (**)(void)>(kOutputRegistryListener), &query);
+  // The globals, then what the output bound among them says of itself.
+  client->roundtrip(display);
+  if (query.output != nullptr) client->roundtrip(display);
+  client->destroy(registry);
+  output_ = query.output;
+  version_ = query.version;
+  if (!state_.moded) return false;
+  mode = state_.mode;
+  if (state_.turned) std::swap(mode.width, mode.height);
+  return true;
+#else
+  (void)window;
+  (void)mode;
+  return false;
+#endif
+}
+
+void WaylandOutput::Stop() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  if (output_ != nullptr && client != nullptr) {
+    if (version_ >= kOutputReleaseSince) {
+      client->marshal_flags(Proxy(output_), kOutputRelease, nullptr, version_,
+                            WL_MARSHAL_FLAG_DESTROY);
+    } else {
+      client->destroy(Proxy(output_));
+    }
+  }
+#endif
+  output_ = nullptr;
+  version_ = 0;
 }
 
 bool WaylandFrame::Start(SDL_Window* window) {

@@ -15,6 +15,41 @@ namespace hosts::desktop {
 // quit event, as if the window had been closed.
 bool WaylandConnectionBroken(SDL_Window* window);
 
+// The compositor's first output as it tells it: its current mode in pixels
+// (as the output is turned) and its scale.
+struct WaylandOutputMode {
+  int width = 0, height = 0;
+  int scale = 1;
+};
+// The compositor's first output, bound for as long as the window lives:
+// the compositor keeps telling the surface it entered each output object
+// bound, and SDL's handlers there cannot take one that is gone.
+class WaylandOutput {
+ public:
+  WaylandOutput() = default;
+  WaylandOutput(const WaylandOutput&) = delete;
+  WaylandOutput& operator=(const WaylandOutput&) = delete;
+  ~WaylandOutput() { Stop(); }
+
+  // For a window of SDL's Wayland video; false when the compositor names no
+  // output or cannot be asked. Its mode, as then told, in mode.
+  bool Start(SDL_Window* window, WaylandOutputMode& mode);
+  // After the window is destroyed, before the connection closes.
+  void Stop();
+
+  // What the output says of itself, as its events fill it in.
+  struct State {
+    WaylandOutputMode mode;
+    bool turned = false;  // by a quarter or three: its mode's sides swap
+    bool moded = false;
+  };
+
+ private:
+  void* output_ = nullptr;
+  uint32_t version_ = 0;
+  State state_;
+};
+
 // The window's pixels on Wayland in shared-memory buffers handed to the
 // compositor with only the changed rects damaged. SDL's own window surface
 // there is a GL texture drawn whole at every update: on software GL, most
