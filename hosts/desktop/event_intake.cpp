@@ -338,6 +338,8 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     } else {
       TakeSdlQueue();
     }
+    // The pump may have read a buffer's release that a held frame waited for.
+    window_.ShowHeldFrame();
     if (queue_.Count() > 0) continue;
     if (window_.X11().fd >= 0) {
       WaitForDisplay(sleep_us, now);

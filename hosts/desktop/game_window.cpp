@@ -11,6 +11,7 @@
 #include "sdl_library.h"
 #include "terminal.h"
 #include "wayland_connection.h"
+#include "window_fit.h"
 #include "window_icon.h"
 
 namespace hosts::desktop {
@@ -144,10 +145,17 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
-    window_ = CreateGameWindow(false);
+    // On Wayland the window is sized for its output before it shows.
+    bool wayland = DriverIs("wayland");
+    window_ = CreateGameWindow(wayland);
     if (window_ == nullptr) {
       StopVideo();
       return false;
+    }
+    if (wayland) {
+      sdl::SetWindowTitle(window_, kWindowTitle);
+      FitWaylandOutput();
+      sdl::ShowWindow(window_);
     }
   }
   x11_ = WindowX11Link(window_);
@@ -167,6 +175,7 @@ void GameWindow::Close() {
   X11ReleaseLink(x11_);
   wayland_.Stop();
   sdl::DestroyWindow(window_);
+  wayland_output_.Stop();
   window_ = nullptr;
   surface_ = nullptr;
   framebuffer_ = nullptr;
@@ -208,6 +217,24 @@ void GameWindow::FitFrame() {
   sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
+void GameWindow::FitWaylandOutput() {
+  WaylandOutputMode output;
+  if (!wayland_output_.Start(window_, output)) return;
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  Size(width, height);
+  sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
+  // The allowance is in the compositor's points.
+  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
+                  kCompositorAllowance.height * output.scale};
+  int density = PixelsPerCoordinate(pixel_width, width);
+  WindowExtent smallest = WindowExtentFor(1, density);
+  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  if (fitted.width != width || fitted.height != height) {
+    sdl::SetWindowSize(window_, fitted.width, fitted.height);
+  }
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -309,6 +336,10 @@ void GameWindow::RepaintAll() {
   }
   last_shown_us_ = clock_.NowUs();
   repaint_all_ = false;
+}
+
+void GameWindow::ShowHeldFrame() {
+  if (window_ != nullptr && wayland_.Active()) wayland_.ShowHeld();
 }
 
 void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
