@@ -203,6 +203,52 @@ TEST_F(Probe, PromptTakesOnlyKOrP) {
   }
 }
 
+// Standard input ends before the prompt has its answer (a desktop menu gives
+// the game /dev/null): a host that takes keys another way is asked, and the
+// window's keys answer as the terminal's would, with the same bytes and
+// codes. A host that cannot is asked too, and the end stops the game.
+TEST_F(Probe, KeysFromTheWindowAfterTheEndOfInput) {
+  struct Case {
+    const char* what;
+    bool keys_instead;
+    std::vector<uint8_t> keys;  // in the window, as PC codes
+    bool brk;                   // then Ctrl-C in the window
+    int code;
+    std::string console;
+  };
+  const std::string speaker = std::string(kPrompt) + kSpeakerAnswer + kExitLines;
+  const Case cases[] = {
+      {"K", true, {'K'}, false, 0, std::string(kPrompt) + kQuitAnswer},
+      {"junk, then k", true, {'x', 13, 'k'}, false, 0, std::string(kPrompt) + kQuitAnswer},
+      {"p", true, {'p'}, false, 0, speaker},
+      {"the Down arrow", true, {0}, false, 0, speaker},
+      {"Ctrl-C", true, {'x'}, true, 255, std::string(kPrompt) + "^C\r\n"},
+      {"no other way", false, {'k'}, false, 255, std::string(kPrompt) + "^C\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHost host;
+    host.audio_available = false;
+    host.keys_instead = c.keys_instead;
+    host.TerminalEnd(0);
+    for (uint8_t key : c.keys) host.Key(200, key, key == 0 ? 80 : 0);
+    if (c.brk) host.Simple(300, platform::HostEventKind::Break);
+    host.Escape(1000);
+    EXPECT_EQ(RunScenario(host), c.code);
+    EXPECT_EQ(host.console, c.console);
+    EXPECT_EQ(host.keys_instead_asked, 1);
+    EXPECT_EQ(host.window_opens, c.console == speaker ? 1 : 0);
+  }
+  // With a card nobody asks for a key.
+  CopyGameKnock();
+  ScriptedHost host;
+  host.keys_instead = true;
+  host.TerminalEnd(0);
+  host.Escape(1000);
+  EXPECT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(host.keys_instead_asked, 0);
+}
+
 TEST_F(Probe, KnockClipFaults) {
   for (const ClipFileCase& c : testing_host::ClipFileCases(KnockClipSize)) {
     SCOPED_TRACE(c.what);

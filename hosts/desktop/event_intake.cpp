@@ -77,6 +77,10 @@ void EventIntake::WindowClosing() {
   buttons_held_ = 0;
 }
 
+bool EventIntake::InputGaveNothing() const {
+  return terminal_ended_ && !terminal_gave_bytes_ && !StdinIsTerminal();
+}
+
 void EventIntake::WindowClosed() {
   queue_.Filter([](const HostEvent& event) { return !IsWindowEvent(event.kind); });
 }
@@ -252,6 +256,7 @@ void EventIntake::ReadTerminal(uint64_t timeout_us) {
   bool read_input = !terminal_ended_ && queue_.Free() >= static_cast<int>(kReadChunk);
   switch (TerminalWait(timeout_us, read_input, bytes, sizeof bytes, got)) {
     case TerminalWaitResult::Bytes:
+      terminal_gave_bytes_ = true;
       for (size_t i = 0; i < got; ++i) {
         HostEvent event;
         event.kind = HostEventKind::TerminalByte;
@@ -333,6 +338,8 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     } else {
       TakeSdlQueue();
     }
+    // The pump may have read a buffer's release that a held frame waited for.
+    window_.ShowHeldFrame();
     if (queue_.Count() > 0) continue;
     if (window_.X11().fd >= 0) {
       WaitForDisplay(sleep_us, now);

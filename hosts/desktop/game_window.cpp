@@ -11,6 +11,7 @@
 #include "sdl_library.h"
 #include "terminal.h"
 #include "wayland_connection.h"
+#include "window_fit.h"
 #include "window_icon.h"
 
 namespace hosts::desktop {
@@ -84,11 +85,6 @@ int WindowScale(FrameAllowance frame) {
   return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
 }
 
-bool SameCursor(CursorState a, CursorState b) {
-  if (a.visible != b.visible) return false;
-  return !a.visible || (a.x == b.x && a.y == b.y);
-}
-
 }  // namespace
 
 bool StartVideo(bool sdl_loaded) {
@@ -149,10 +145,17 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
-    window_ = CreateGameWindow(false);
+    // On Wayland the window is sized for its output before it shows.
+    bool wayland = DriverIs("wayland");
+    window_ = CreateGameWindow(wayland);
     if (window_ == nullptr) {
       StopVideo();
       return false;
+    }
+    if (wayland) {
+      sdl::SetWindowTitle(window_, kWindowTitle);
+      FitWaylandOutput();
+      sdl::ShowWindow(window_);
     }
   }
   x11_ = WindowX11Link(window_);
@@ -172,6 +175,7 @@ void GameWindow::Close() {
   X11ReleaseLink(x11_);
   wayland_.Stop();
   sdl::DestroyWindow(window_);
+  wayland_output_.Stop();
   window_ = nullptr;
   surface_ = nullptr;
   framebuffer_ = nullptr;
@@ -213,6 +217,24 @@ void GameWindow::FitFrame() {
   sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
+void GameWindow::FitWaylandOutput() {
+  WaylandOutputMode output;
+  if (!wayland_output_.Start(window_, output)) return;
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  Size(width, height);
+  sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
+  // The allowance is in the compositor's points.
+  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
+                  kCompositorAllowance.height * output.scale};
+  int density = PixelsPerCoordinate(pixel_width, width);
+  WindowExtent smallest = WindowExtentFor(1, density);
+  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  if (fitted.width != width || fitted.height != height) {
+    sdl::SetWindowSize(window_, fitted.width, fitted.height);
+  }
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -316,6 +338,10 @@ void GameWindow::RepaintAll() {
   repaint_all_ = false;
 }
 
+void GameWindow::ShowHeldFrame() {
+  if (window_ != nullptr && wayland_.Active()) wayland_.ShowHeld();
+}
+
 void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                          CursorState cursor) {
   framebuffer_ = framebuffer;
@@ -330,26 +356,8 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // Converted: the frame's own areas and where the cursor was, from the
-  // framebuffer, never from the window; the cursor is drawn again over
-  // whatever was painted, so that it stays on top. Sent to the display: all
-  // of it, where the cursor's old and new places overlap as one rectangle.
-  platform::DirtyRegion shown;
-  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
-  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
-  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
-  for (int i = 0; i < dirty.count; ++i) {
-    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
-    shown.Add(dirty.rects[i]);
-  }
-  if (!old_cursor.Empty() && cursor_changed) {
-    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
-    shown.Add(old_cursor);
-  }
-  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
-    common::DrawCursor(cursor, colors_, box_, target);
-    shown.Add(new_cursor);
-  }
+  platform::DirtyRegion shown =
+      common::PresentInto(framebuffer, dirty, drawn_cursor_, cursor, colors_, box_, target);
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SendToDisplay(target, shown);

@@ -49,6 +49,8 @@ class GameWindow {
                platform::CursorState cursor);
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
+  // Shows what waited for the compositor to let go of a buffer (Wayland).
+  void ShowHeldFrame();
   void ToggleFullscreen();
   // Once the window manager has said what frame it puts around the window:
   // the window made smaller where that frame would not fit on the screen.
@@ -74,6 +76,8 @@ class GameWindow {
   X11Link& X11() { return x11_; }
 
  private:
+  // On Wayland: the window sized for its output, in the output's pixels.
+  void FitWaylandOutput();
   // The window surface as it is now; false when there is none. Marks a full
   // repaint when its size or format changed.
   bool CurrentSurface(common::PixelTarget& target);
@@ -95,7 +99,8 @@ class GameWindow {
   uint32_t frame_interval_us_ = 16'667;
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
-  WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
+  WaylandFrame wayland_;          // the window's pixels on Wayland, where it serves
+  WaylandOutput wayland_output_;  // what the window is fitted to there
   bool frame_fitted_ = false;
   bool x11_fullscreen_ = false;  // asked of the window manager
 };

@@ -100,7 +100,7 @@ bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
         t.event.kind == HostEventKind::TerminalByte || t.event.kind == HostEventKind::TerminalEnd;
     bool window = !terminal && t.event.kind != HostEventKind::Break;
     if (terminal) return !window_open;
-    if (window) return window_open;
+    if (window) return window_open || keys_from_window;
     return true;
   };
   auto next = std::find_if(script_.begin(), script_.end(), usable);
@@ -122,6 +122,12 @@ bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
                           std::to_string(now_us / 1000) + " ms");
   }
   return false;
+}
+
+bool ScriptedHost::KeysInstead() {
+  ++keys_instead_asked;
+  keys_from_window = keys_instead && window_available;
+  return keys_from_window;
 }
 
 bool ScriptedHost::OpenWindow() {
