@@ -10,6 +10,7 @@
 #include "host_clock.h"
 #include "platform/host.h"
 #include "wayland_connection.h"
+#include "window_frame_fit.h"
 #include "x11_connection.h"
 
 namespace hosts::desktop {
@@ -96,7 +97,7 @@ class GameWindow {
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
   WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
-  bool frame_fitted_ = false;
+  FrameFit frame_fit_;
   bool x11_fullscreen_ = false;  // asked of the window manager
 };
 

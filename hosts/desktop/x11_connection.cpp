@@ -360,20 +360,17 @@ void X11AskFrameExtents(SDL_Window* window) {
 #endif
 }
 
-bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents) {
+std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!WindowOf(window, display, xwindow)) return false;
-  long values[4];
-  if (ReadProperty(display, xwindow, "_NET_FRAME_EXTENTS", values, 4) != 4) return false;
-  extents = X11FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
-                            static_cast<int>(values[2]), static_cast<int>(values[3])};
-  return true;
+  if (!WindowOf(window, display, xwindow)) return std::nullopt;
+  long items[4];
+  return FrameExtentsFromItems(items,
+                               ReadProperty(display, xwindow, "_NET_FRAME_EXTENTS", items, 4));
 #else
   (void)window;
-  (void)extents;
-  return false;
+  return std::nullopt;
 #endif
 }
 

@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "window_frame_fit.h"
 
 namespace hosts::desktop {
 
@@ -105,11 +108,8 @@ void X11OnConnectionLost(void (*on_lost)());
 bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
 
 // The frame the window manager puts around the window: asked for before the
-// window is shown, read when it is about to be (false while not known).
-struct X11FrameExtents {
-  int left = 0, right = 0, top = 0, bottom = 0;
-};
+// window is shown, read when it is about to be (none while not known).
 void X11AskFrameExtents(SDL_Window* window);
-bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents);
+std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window);
 
 }  // namespace hosts::desktop
