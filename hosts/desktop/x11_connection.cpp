@@ -2,7 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,8 +72,31 @@ int OnIOError(Display*) {
   return 0;  // not reached: Xlib would end the process here
 }
 
-int OnError(Display*, XErrorEvent*) {
-  return 0;
+// What Xlib did with X errors before ours: its own report, which ends the
+// process.
+ErrorHandler xlib_error_handler = nullptr;
+
+// How long an X error waits for the server to close the connection: a server
+// going away reports requests on what it has destroyed, then closes.
+constexpr int kServerClosingWaitMs = 2'000;
+
+// Whether the X server closes the connection within kServerClosingWaitMs.
+// Only the hang-up is waited for: events still to be read behind the error
+// do not end the wait.
+bool ServerClosing(Display* display) {
+  pollfd socket{ConnectionNumber(display), POLLRDHUP, 0};
+  int ready = 0;
+  do {
+    ready = poll(&socket, 1, kServerClosingWaitMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// An X error: one of a server going away is left for the loss that follows
+// (OnIOError); any other is a fault, reported by Xlib as it would without us.
+int OnError(Display* display, XErrorEvent* error) {
+  if (ServerClosing(display) || xlib_error_handler == nullptr) return 0;
+  return xlib_error_handler(display, error);
 }
 
 // The display and window of an SDL window under X11.
@@ -326,7 +351,10 @@ void X11OnConnectionLost(void (*on_lost)()) {
   if (set_handler == nullptr) return;
   connection_lost = on_lost;
   set_handler(OnIOError);
-  if (set_error_handler != nullptr) set_error_handler(OnError);
+  if (set_error_handler != nullptr) {
+    ErrorHandler previous = set_error_handler(OnError);
+    if (previous != OnError) xlib_error_handler = previous;
+  }
 #else
   (void)on_lost;
 #endif

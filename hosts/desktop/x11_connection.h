@@ -96,7 +96,7 @@ void X11UseCorePointerEvents(const X11Link& link);
 // SDL's X11 video runs; does nothing under other drivers. The errors that a
 // server going away sends first (a window already gone) are not reported:
 // Xlib's own report would end the game with its text before the loss is
-// seen.
+// seen. Any other X error is Xlib's to report, as without this.
 void X11OnConnectionLost(void (*on_lost)());
 
 // The window manager's part, as the window manager hints (EWMH) have it,
