@@ -238,12 +238,17 @@ void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, i
 }
 
 bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
-  int global_x = 0, global_y = 0, left = 0, top = 0, width = 0, height = 0;
-  sdl::GetGlobalMouseState(&global_x, &global_y);
-  sdl::GetWindowPosition(window_, &left, &top);
+  int width = 0, height = 0;
   Size(width, height);
-  window_x = global_x - left;
-  window_y = global_y - top;
+  // On X11 the server's answer: SDL's global state is a cache that only the
+  // raw pointer events it no longer gets (X11UseCorePointerEvents) renew.
+  if (!X11PointerInWindow(window_, window_x, window_y)) {
+    int global_x = 0, global_y = 0, left = 0, top = 0;
+    sdl::GetGlobalMouseState(&global_x, &global_y);
+    sdl::GetWindowPosition(window_, &left, &top);
+    window_x = global_x - left;
+    window_y = global_y - top;
+  }
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 

@@ -68,7 +68,8 @@ class GameWindow {
   void WindowToScreen(int window_x, int window_y, int16_t& screen_x, int16_t& screen_y);
   // The window's size in window coordinates; 0 x 0 when closed.
   void Size(int& width, int& height);
-  // Where the system's pointer is over the window; false when it is not.
+  // Where the system's pointer is over the window, as the system has it now
+  // where it tells that; false when it is not over the window.
   bool PointerOverWindow(int& window_x, int& window_y);
 
   // The window's X connection, empty under other drivers or when closed.

@@ -30,6 +30,8 @@ using InternAtomFunction = Atom (*)(Display*, const char*, Bool);
 using SendEventFunction = Status (*)(Display*, Window, Bool, long, XEvent*);
 using FlushFunction = int (*)(Display*);
 using FreeFunction = int (*)(void*);
+using QueryPointerFunction = Bool (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*,
+                                      unsigned int*);
 using GetWindowPropertyFunction = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*,
                                           int*, unsigned long*, unsigned long*, unsigned char**);
 
@@ -372,6 +374,24 @@ bool X11SetFullscreen(SDL_Window* window, bool fullscreen) {
 #else
   (void)window;
   (void)fullscreen;
+  return false;
+#endif
+}
+
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto query = XlibFunction<QueryPointerFunction>("XQueryPointer");
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (query == nullptr || !WindowOf(window, display, xwindow)) return false;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned int buttons = 0;
+  return query(display, xwindow, &root, &child, &root_x, &root_y, &x, &y, &buttons) != False;
+#else
+  (void)window;
+  (void)x;
+  (void)y;
   return false;
 #endif
 }

@@ -107,6 +107,11 @@ void X11OnConnectionLost(void (*on_lost)());
 // pointer motions here (X11TakeMotions takes them).
 bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
 
+// Where the pointer is in the window's coordinates, as the X server has it
+// now (not as the last event said): false under other drivers, or when the
+// pointer is on another screen.
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y);
+
 // The frame the window manager puts around the window: asked for before the
 // window is shown, read when it is about to be (none while not known).
 void X11AskFrameExtents(SDL_Window* window);
