@@ -101,6 +101,7 @@ stacks_start_xvfb() {
   stacks_wait_for 10 "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")" \
     grep -q '[0-9]' "$E2E_TMP/display"
   export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
+  e2e_bus_knows_display
 }
 
 # Keys to Weston's seat: its X11 window has the X server's focus.
@@ -158,12 +159,10 @@ stacks_start_sound() {
       ;;
     pipewire)
       stacks_need pipewire wireplumber pipewire-pulse dbus-daemon
-      if [ -z "$again" ]; then
-        dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --nopidfile \
-          >"$E2E_TMP/dbus.log" 2>&1 &
-        STACK_PIDS+=($!)
-        export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/bus
-        stacks_wait_for 10 "the session bus did not start" test -S "$runtime/bus"
+      # PipeWire and WirePlumber live on the session bus; a test run
+      # without one gives them a bus of their own.
+      if [ -z "$again" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+        e2e_start_session_bus
       fi
       pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
       STACK_PIDS+=($!)
