@@ -64,7 +64,8 @@ Function XlibFunction(const char* name) {
 
 void (*connection_lost)() = nullptr;
 
-// Ours, and nothing in it is: the surface's pixels are SDL's.
+// We allocated the XImage, but its pixels belong to SDL's surface: free the
+// struct alone, not its data, as XDestroyImage would.
 void DestroyImage(XImage* image) {
   delete image;
 }
