@@ -57,14 +57,6 @@ bool DriverNamedByUser(const char* driver) {
   return false;
 }
 
-// What a window needs around it on the screen: its frame, and on a
-// compositor, which tells a client neither its frame nor the panels (Wayland,
-// and the window manager of Weston's Xwayland), room for both.
-struct FrameAllowance {
-  int width = 0, height = 0;
-};
-constexpr FrameAllowance kCompositorAllowance = {16, 96};
-
 bool DriverIs(const char* name) {
   const char* driver = sdl::GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, name) == 0;
@@ -76,13 +68,18 @@ bool OnXwayland() {
   return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
 }
 
+SDL_Rect UsableBounds() {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  return usable;
+}
+
 // The largest whole scale at which the window and what it needs around it
 // fit the part of the screen that windows may take.
 int WindowScale(FrameAllowance frame) {
-  SDL_Rect usable{0, 0, 0, 0};
-  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  SDL_Rect usable = UsableBounds();
   if (DriverIs("wayland")) frame = kCompositorAllowance;
-  return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
+  return FittingWindowScale(usable.w, usable.h, frame);
 }
 
 }  // namespace
@@ -136,7 +133,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 }
 
 bool GameWindow::Open(const ReadyVideo& ready) {
-  frame_fitted_ = false;
+  frame_fit_.Reset();
   x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
@@ -199,22 +196,15 @@ void GameWindow::EndIfDisplayLost() {
 }
 
 void GameWindow::FitFrame() {
-  if (frame_fitted_) return;
-  FrameAllowance frame;
-  X11FrameExtents extents;
-  if (X11ReadFrameExtents(window_, extents)) {
-    frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
-  } else if (OnXwayland()) {
-    frame = kCompositorAllowance;
-  } else {
-    return;  // not known yet, or no window manager frames windows here
-  }
-  frame_fitted_ = true;
-  int scale = WindowScale(frame);
-  int width = 0, height = 0;
-  Size(width, height);
-  if (width == kScreenWidth * scale && height == kScreenHeight * scale) return;
-  sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+  if (frame_fit_.Fitted()) return;
+  FrameFit::Frame frame{X11ReadFrameExtents(window_), false};
+  if (!frame.extents) frame.on_xwayland = OnXwayland();
+  SDL_Rect usable = UsableBounds();
+  WindowSize current;
+  Size(current.width, current.height);
+  std::optional<WindowSize> fitting = frame_fit_.Fit(frame, usable.w, usable.h, current);
+  if (!fitting) return;
+  sdl::SetWindowSize(window_, fitting->width, fitting->height);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
 }
@@ -270,12 +260,17 @@ void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, i
 }
 
 bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
-  int global_x = 0, global_y = 0, left = 0, top = 0, width = 0, height = 0;
-  sdl::GetGlobalMouseState(&global_x, &global_y);
-  sdl::GetWindowPosition(window_, &left, &top);
+  int width = 0, height = 0;
   Size(width, height);
-  window_x = global_x - left;
-  window_y = global_y - top;
+  // On X11 the server's answer: SDL's global state is a cache that only the
+  // raw pointer events it no longer gets (X11UseCorePointerEvents) renew.
+  if (!X11PointerInWindow(window_, window_x, window_y)) {
+    int global_x = 0, global_y = 0, left = 0, top = 0;
+    sdl::GetGlobalMouseState(&global_x, &global_y);
+    sdl::GetWindowPosition(window_, &left, &top);
+    window_x = global_x - left;
+    window_y = global_y - top;
+  }
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 
