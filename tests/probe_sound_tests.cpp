@@ -19,6 +19,7 @@
 #include "shell/probe_sound.h"
 #include "shell/startup.h"
 #include "sound/sound_mode.h"
+#include "support/clip_faults.h"
 #include "support/game_texts.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,7 @@ using game_texts::kExitLines;
 using game_texts::kPrompt;
 using game_texts::kQuitAnswer;
 using game_texts::kSpeakerAnswer;
+using testing_host::ClipFileCase;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
@@ -70,8 +72,11 @@ class ScriptedCard : public platform::PortHook {
   bool held_ = false;
 };
 
-// As RunScenario, with the card behind the ports.
+// As RunScenario, with the card behind the ports: P answers the prompt,
+// should it come, and Escape quits once the game is up.
 int RunWithCard(ScriptedHost& host, ScriptedCard& card) {
+  host.TerminalBytes(0, "p");
+  host.Escape(200);
   testing_host::PowerOn(host);
   platform::SetPortHook(&card);
   return platform::RunProgram(PulvanetaMain);
@@ -138,8 +143,6 @@ TEST_F(Probe, FourOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.TerminalBytes(0, "p");
-    host.Escape(200);
     ScriptedCard card(c.answers);
     EXPECT_EQ(RunWithCard(host, card), 0);
     EXPECT_EQ(host.console, c.console + kExitLines);
@@ -247,28 +250,10 @@ TEST_F(Probe, KeysFromTheWindowAfterTheEndOfInput) {
 }
 
 TEST_F(Probe, KnockClipFaults) {
-  struct Case {
-    const char* what;
-    int size;  // -1: no file
-    mode_t mode;
-    int code;
-  };
-  const Case cases[] = {
-      {"missing", -1, 0644, 2},
-      {"one byte short", 4092, 0644, 100},
-      {"exactly long enough", 4093, 0644, 0},
-      {"longer", 5000, 0644, 0},
-      {"read-only", 4093, 0444, 0},
-      {"unreadable", 4093, 0000, 5},
-  };
-  for (const Case& c : cases) {
+  for (const ClipFileCase& c : testing_host::ClipFileCases(KnockClipSize)) {
     SCOPED_TRACE(c.what);
-    if (c.mode == 0 && geteuid() == 0) continue;  // root reads it all the same
-    std::filesystem::remove("tuk.wav");
-    if (c.size >= 0) {
-      WriteKnock(static_cast<size_t>(c.size));
-      ASSERT_EQ(chmod("tuk.wav", c.mode), 0);
-    }
+    if (!testing_host::HoldsForThisUser(c)) continue;
+    ASSERT_TRUE(testing_host::LayOutClipFile(c, "tuk.wav", [&](size_t size) { WriteKnock(size); }));
     ScriptedHost host;
     host.Escape(200);
     EXPECT_EQ(RunScenario(host), c.code);
@@ -277,12 +262,11 @@ TEST_F(Probe, KnockClipFaults) {
       EXPECT_EQ(Knock(), FileBytes("tuk.wav", KnockClipSize));
       continue;
     }
-    char report[32];
-    std::snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
-    EXPECT_EQ(host.console.rfind(std::string(kCardLine) + report, 0), 0u) << host.console;
+    std::string report = testing_host::RuntimeErrorOpening(c.code);
+    EXPECT_EQ(host.console.rfind(kCardLine + report, 0), 0u) << host.console;
     EXPECT_TRUE(EndsWith(host.console, ".\r\n")) << host.console;
     // The location (SSSS:OOOO), the full stop and the line end close it.
-    EXPECT_EQ(host.console.size(), sizeof kCardLine - 1 + std::strlen(report) + 9 + 1 + 2);
+    EXPECT_EQ(host.console.size(), sizeof kCardLine - 1 + report.size() + 9 + 1 + 2);
     EXPECT_EQ(host.window_opens, 0);
   }
   std::filesystem::remove("tuk.wav");
@@ -299,8 +283,6 @@ TEST_F(Probe, KnockClipUntouchedWithoutACardAtTheFirstProbe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.TerminalBytes(0, "p");
-    host.Escape(200);
     ScriptedCard card(c.answers);
     EXPECT_EQ(RunWithCard(host, card), 0);
     EXPECT_EQ(host.console.find("Runtime error"), std::string::npos);

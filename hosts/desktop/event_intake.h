@@ -63,6 +63,10 @@ class EventIntake {
   void TakeKeyDown(const SDL_KeyboardEvent& key);
   void TakeText(const char* text);
   void TakeWindowEvent(const SDL_WindowEvent& window_event);
+  // The window's size or place changed (full screen, a window manager's
+  // move): the pointer stands still over another point of it, and no motion
+  // says so. Its place is taken from the system.
+  void PlacePointerAfterChange();
 
   const HostClock& clock_;
   SdlStart& start_;

@@ -1,5 +1,7 @@
 #include "sdl_host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,10 +73,10 @@ bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
   return WriteStdout(bytes, count);
 }
 
-void SdlHost::Shutdown(int /*exit_code*/) {
-  start_.Audio().Close();
+void SdlHost::Shutdown(int exit_code) {
+  bool audio_ended = start_.Audio().Close();
   window_.Close();
-  start_.End();
+  start_.End(audio_ended);
   TerminalRestore();
   if (const char* error = start_.SdlError()) {
     // Said at the end, on the terminal as it was: the game ran without sound
@@ -87,6 +89,12 @@ void SdlHost::Shutdown(int /*exit_code*/) {
                             ? "the display would not take a window"
                             : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     std::fprintf(stderr, "pulvaneta: no window for %s: %s\n", no_window_for_, cause);
+  }
+  if (!audio_ended) {
+    // The opener sits in a stalled sound server, in objects that would be
+    // destroyed on the way out: the process ends here, its lines written.
+    std::fflush(nullptr);
+    _exit(exit_code);
   }
 }
 
