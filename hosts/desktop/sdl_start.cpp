@@ -49,7 +49,7 @@ void SdlStart::Begin() {
   // audio output is opened on the opener's thread, which the starter starts.
   // The main thread calls no SDL until it has joined the starter
   // (JoinStarter). The probe's question about the audio output waits only
-  // for the opener's first open. See README.md for the threads.
+  // for the opener's first open. See docs/layout.md for the threads.
   SignalsBlockedForNewThreads blocked;
   starter_ = std::thread([this] { RunStarter(); });
 }

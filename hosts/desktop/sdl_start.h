@@ -27,9 +27,8 @@ class SdlStart {
   bool PrepareWindowStep();
 
   // The main thread reaches SDL only through the three calls below. Each
-  // first joins the starter if it still runs (JoinStarter): until then SDL's
-  // video and its functions are the starter's, and the opener's thread is
-  // not the game thread's.
+  // first joins the starter if it still runs (JoinStarter), since until then
+  // SDL's video and its functions belong to the starter thread.
   //
   // The audio output's calls that reach the opener; only made here.
   JoinedAudio Audio();

@@ -65,7 +65,7 @@ Function XlibFunction(const char* name) {
 void (*connection_lost)() = nullptr;
 
 // We allocated the XImage, but its pixels belong to SDL's surface: free the
-// struct alone, not its data, as XDestroyImage would.
+// struct alone (XDestroyImage would free the pixels too).
 void DestroyImage(XImage* image) {
   delete image;
 }
