@@ -100,6 +100,7 @@ class GameWindow {
   WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
   FrameFit frame_fit_;
   bool x11_fullscreen_ = false;  // asked of the window manager
+  bool x11_maximized_before_fullscreen_ = false;
 };
 
 }  // namespace hosts::desktop
