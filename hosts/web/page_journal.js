@@ -23,6 +23,9 @@ var PageJournal = (function () {
   // The line kept for the page loaded afresh after a journal that ended the
   // program as it was played.
   var kLineKey = 'pulvaneta-journal-dropped';
+  // One tab keeps the game: the one holding this lock, until it goes.
+  var kLock = 'pulvaneta-journal';
+  var kElsewhere = 'Hra je otvorena v inej karte: tato sa neulozi.\r\n';
 
   // The build: the page script's own name, which names its content.
   var build = (function () {
@@ -69,7 +72,10 @@ var PageJournal = (function () {
   }
 
   function say(text) {
-    var line = kDropped + text + '): zacina nova hra.\r\n';
+    write(kDropped + text + '): zacina nova hra.\r\n');
+  }
+
+  function write(line) {
     var bytes = new Uint8Array(line.length);
     for (var i = 0; i < line.length; i++) bytes[i] = line.charCodeAt(i) & 0xff;
     PageConsole.write(bytes);
@@ -117,6 +123,19 @@ var PageJournal = (function () {
     return done(transaction).catch(function () {});
   }
 
+  // Resolves true once this tab holds the game's lock for as long as it
+  // lives, false while another tab holds it. Without locks (no engine the
+  // page supports lacks them) each tab keeps it.
+  function takeLock() {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise(function (resolve) {
+      navigator.locks.request(kLock, {ifAvailable: true}, function (lock) {
+        resolve(!!lock);
+        return lock ? new Promise(function () {}) : null;
+      }).catch(function () { resolve(false); });
+    });
+  }
+
   return {
     replay: replay,
 
@@ -131,7 +150,13 @@ var PageJournal = (function () {
       } catch (e) {
         // No storage: no line kept either.
       }
-      open().then(function (opened) {
+      takeLock().then(function (held) {
+        if (!held) {
+          write(kElsewhere);
+          throw new Error('kept by another tab');
+        }
+        return open();
+      }).then(function (opened) {
         database = opened;
         var transaction = database.transaction(kStore, 'readonly');
         return request(transaction.objectStore(kStore).getAll());

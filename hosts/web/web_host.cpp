@@ -72,8 +72,14 @@ constexpr uint64_t kLongestBusyUs = 50000;
 // Why a journal is dropped, as the page words it.
 enum JournalDrop { kJournalDamaged = 0, kJournalTooLong = 1, kJournalNotPlayable = 2 };
 // Polls in a row without a wait, while the journal plays, after which the
-// clock moves on to the next input, as a program that polls sees it come.
+// clock moves on: to the next input, as a program that polls sees it come,
+// or, with none left, as far as a busy stretch of the page goes.
 constexpr int kReplayBusyPolls = 64;
+// The journal has played once the program, with every input taken, waits at
+// least this long (at rest, past what its last input started: a click, a
+// clip), or once its clock has gone this much past the last input.
+constexpr uint32_t kReplaySettledWaitUs = 100000;
+constexpr uint64_t kReplayLongestTailUs = 5000000;
 // Looks that found no input after a move (the end of the poll that took it,
 // then one more poll) before a press behind the move may go; see WaitEvent.
 constexpr int kEmptyPollsBeforePress = 2;
@@ -344,15 +350,18 @@ bool WebHost::ReplayWaitEvent(HostEvent& event, uint32_t timeout_us, bool& taken
     return true;
   }
   bool more = replay_next_ < replay_.size();
-  if (!more && events_.Oldest() == nullptr) {
+  if (!more && events_.Oldest() == nullptr &&
+      (timeout_us >= kReplaySettledWaitUs ||
+       replay_now_us_ >= replay_last_us_ + kReplayLongestTailUs)) {
     EndReplay();
     return false;
   }
   if (timeout_us == 0) {
     if (move_taken_) ++empty_polls_since_move_;
-    if (more && ++replay_busy_polls_ >= kReplayBusyPolls) {
+    if (++replay_busy_polls_ >= kReplayBusyPolls) {
       replay_busy_polls_ = 0;
-      replay_now_us_ = std::max(replay_now_us_, replay_next_us_);
+      replay_now_us_ =
+          more ? std::max(replay_now_us_, replay_next_us_) : replay_now_us_ + kLongestBusyUs;
     }
     return true;
   }
@@ -372,8 +381,8 @@ bool WebHost::ReplayWaitEvent(HostEvent& event, uint32_t timeout_us, bool& taken
 void WebHost::EndReplay() {
   double took_ms = emscripten_get_now() - replay_began_ms_;
   replaying_ = false;
-  clock_offset_us_ = static_cast<int64_t>(replay_now_us_) -
-                     static_cast<int64_t>(emscripten_get_now() * 1000.0);
+  clock_offset_us_ =
+      static_cast<int64_t>(replay_now_us_) - static_cast<int64_t>(emscripten_get_now() * 1000.0);
   journal_.StartAt(replay_last_us_);
   last_sleep_us_ = NowUs();
   if (replay_framebuffer_ != nullptr) {

@@ -1547,6 +1547,9 @@ test('a reload after a move finds the board and the counter as they were, and go
     await expectScreen(q, moved, 'the game after the reload');
     const {entries} = await q.evaluate(() => window.pulvaneta.journalReplay);
     if (entries < 3) throw new Error(`${entries} inputs played again`);
+    // Played again in silence: the move's click was heard when it was made.
+    const {tones, samples} = await pageCounters(q);
+    if (tones + samples > 0) throw new Error(`the game played again sounded ${tones} tones, ${samples} clips`);
     await clickAt(q, kTile88Moved);
     await until('the move back after the reload', async () =>
       region(await readScreen(q), kExtraCell) === region(start, kExtraCell));
@@ -1562,6 +1565,36 @@ test('a reload after a move finds the board and the counter as they were, and go
     if ((await q.evaluate(() => window.pulvaneta.journalReplay.entries)) !== 0) {
       throw new Error('the ended game was played again');
     }
+  } finally {
+    await q.context().close();
+  }
+});
+
+test('a second tab plays a game of its own, and the first tab\'s game is kept', async () => {
+  const q = await ownTab();
+  try {
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    await untilJournalled(q, 3);
+    const kept = await journalRecords(q);
+    const r = await q.context().newPage();
+    watch(r, problems);
+    await r.goto(pageUrl);
+    await expectScreen(r, start, 'the second tab\'s start screen');
+    const lines = await panelLines(r);
+    if (!lines[0].includes('inej karte')) throw new Error(`the second tab's panel begins ${JSON.stringify(lines[0])}`);
+    await clickAt(r, kTile88);
+    await expectScreen(r, moved, 'the second tab\'s move');
+    await sleep(kSettleMs);
+    if (JSON.stringify(await journalRecords(q)) !== JSON.stringify(kept)) {
+      throw new Error('the second tab wrote into the first tab\'s journal');
+    }
+    // Once the first tab has gone, the next one finds its game.
+    await q.close();
+    const s = await r.context().newPage();
+    watch(s, problems);
+    await s.goto(pageUrl);
+    await expectScreen(s, moved, 'the first tab\'s game in a new tab');
   } finally {
     await q.context().close();
   }
