@@ -15,6 +15,12 @@
 
 namespace hosts::web {
 
+using common::DecodeJournal;
+using common::EncodeJournalEntry;
+using common::JournalEntry;
+using common::JournalReading;
+using common::kJournalFields;
+using common::kJournalMostEntries;
 using platform::HostEvent;
 using platform::HostEventKind;
 using platform::kScreenHeight;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input_journal.h"
+#include "common/input_journal.h"
 #include "platform/event_ring.h"
 #include "platform/host.h"
 
@@ -85,9 +85,9 @@ class WebHost : public platform::Host {
   int16_t pointer_y_ = 0;
   int buttons_down_ = 0;
   // The game's input, into the page's journal.
-  JournalWriter journal_;
+  common::JournalWriter journal_;
   // The journal being played, and the next of its inputs.
-  std::vector<JournalEntry> replay_;
+  std::vector<common::JournalEntry> replay_;
   size_t replay_next_ = 0;
   uint64_t replay_next_us_ = 0;
   // When the last input played came, and the polls in a row without a wait.

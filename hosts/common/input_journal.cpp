@@ -1,10 +1,10 @@
-#include "input_journal.h"
+#include "common/input_journal.h"
 
 #include <algorithm>
 
 #include "platform/screen.h"
 
-namespace hosts::web {
+namespace common {
 
 using platform::HostEvent;
 using platform::HostEventKind;
@@ -99,4 +99,4 @@ int JournalWriter::Note(uint64_t time_us, const HostEvent& event, bool button_he
   return written;
 }
 
-}  // namespace hosts::web
+}  // namespace common
