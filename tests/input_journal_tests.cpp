@@ -4,14 +4,14 @@
 
 #include "common/input_journal.h"
 
-using common::DecodeJournal;
-using common::EncodeJournalEntry;
-using common::JournalEntry;
-using common::JournalReading;
-using common::JournalWriter;
-using common::kJournalFields;
-using common::kJournalMostEntries;
-using common::kLongestGapUs;
+using hosts::common::DecodeJournal;
+using hosts::common::EncodeJournalEntry;
+using hosts::common::JournalEntry;
+using hosts::common::JournalReading;
+using hosts::common::JournalWriter;
+using hosts::common::kJournalFields;
+using hosts::common::kJournalMostEntries;
+using hosts::common::kLongestGapUs;
 using platform::HostEvent;
 using platform::HostEventKind;
 using platform::MouseButton;

@@ -4,7 +4,7 @@
 
 #include "platform/screen.h"
 
-namespace common {
+namespace hosts::common {
 
 using platform::HostEvent;
 using platform::HostEventKind;
@@ -99,4 +99,4 @@ int JournalWriter::Note(uint64_t time_us, const HostEvent& event, bool button_he
   return written;
 }
 
-}  // namespace common
+}  // namespace hosts::common

@@ -10,7 +10,7 @@
 
 #include "platform/host.h"
 
-namespace common {
+namespace hosts::common {
 
 // One input as the journal keeps it: seven numbers, the time since the one
 // before (microseconds, at most kLongestGapUs), the kind, the point, the
@@ -55,4 +55,4 @@ class JournalWriter {
   uint64_t pending_move_us_ = 0;
 };
 
-}  // namespace common
+}  // namespace hosts::common
