@@ -1657,6 +1657,7 @@ test('a journal that cannot be played is dropped with a line in the text panel',
 
 // Moves a long game could have: an hour's moves for many hours.
 const kLongGameMoves = 20000;
+const kPhoneSlowdown = 4;
 
 test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on right`, async () => {
   const q = await ownTab();
@@ -1674,10 +1675,16 @@ test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on
     const game = [];
     for (let i = 0; i < kLongGameMoves / 2; i++) game.push(...once);
     await journalRecords(q, {header: pair.header, blocks: [game]});
+    // A phone's processor, as Lighthouse's mobile profile takes it: a
+    // quarter of this one's.
+    const cdp = await q.context().newCDPSession(q);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: kPhoneSlowdown});
     await q.reload();
     await until('the game played again', () => q.evaluate(() => window.pulvaneta.journalReplay.ms !== null), 30000);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
     const {entries, ms} = await q.evaluate(() => window.pulvaneta.journalReplay);
-    console.log(`  ${kLongGameMoves} moves (${entries} inputs) played again in ${ms.toFixed(0)} ms`);
+    console.log(`  ${kLongGameMoves} moves (${entries} inputs) played again in ${ms.toFixed(0)} ms ` +
+                `on a processor ${kPhoneSlowdown} times slower`);
     // Played as fast as the program runs, not waited through.
     if (ms > 5000) throw new Error(`the game took ${ms.toFixed(0)} ms to play again`);
     await clickAt(q, kTile88);
