@@ -102,23 +102,42 @@ else
   e2e_note "root cannot become the user nobody here: the game runs as root"
 fi
 
+# The user's session: a runtime folder and a session bus of the user's own
+# (its services with a home of their own, so that what the game writes
+# shows apart).
+runtime=$E2E_TMP/user-runtime
+mkdir -m 700 "$runtime" "$E2E_TMP/user-session-home"
+[ ${#as_user[@]} -eq 0 ] || chown 65534:65534 "$runtime" "$E2E_TMP/user-session-home"
+e2e_stop_session_bus
+export XDG_RUNTIME_DIR=$runtime
+E2E_BUS_AS=("${as_user[@]}")
+HOME=$E2E_TMP/user-session-home e2e_start_session_bus
 e2e_start_xvfb
-xdotool mousemove 5 1020
-HOME=$home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${as_user[@]}" "$prefix/$launcher"
-e2e_find_window
-e2e_keys Escape
-e2e_wait_game 10
-[ "$GAME_RC" = 0 ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "exit code $GAME_RC, not 0"; }
+# On that bus, and with no bus named at all, where libdbus would launch one
+# for the display (with dbus-x11) that outlives the game and writes into the
+# home folder.
 printf " Zvukova karta bola uspesne zavedena.\\r\\n$E2E_EXIT_LINES" >"$E2E_TMP/wanted"
-e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "standard output"
-[ -z "$(ls -A "$home")" ] || e2e_fail "the game wrote into the home folder: $(ls -A "$home")"
+for bus in session none; do
+  unset_bus=()
+  [ "$bus" = session ] || unset_bus=(env -u DBUS_SESSION_BUS_ADDRESS)
+  xdotool mousemove 5 1020
+  HOME=$home SDL_AUDIODRIVER=dummy e2e_start_in / /dev/null "${unset_bus[@]}" "${as_user[@]}" \
+    "$prefix/$launcher"
+  e2e_find_window
+  e2e_keys Escape
+  e2e_wait_game 10
+  [ "$GAME_RC" = 0 ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "bus $bus: exit code $GAME_RC, not 0"; }
+  e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/wanted" "bus $bus: standard output"
+  [ -z "$(ls -A "$home")" ] ||
+    e2e_fail "bus $bus: the game wrote into the home folder: $(ls -A "$home")"
+done
 
 # The launcher hands the game its arguments.
 version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/$launcher" --version </dev/null) ||
   e2e_fail "the launcher's --version failed"
-[ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
+[ "$version" = "pulvaneta $E2E_VERSION" ] || e2e_fail "the launcher's --version printed '$version'"
 
-# Uninstalling, as the README says: every file in the manifest removed.
+# Uninstalling, as docs/building.md says: every file in the manifest removed.
 chmod -R u+w "$prefix"
 [ -z "$fonts_link" ] || rm "$fonts_link"
 xargs rm -f <"$E2E_TMP/manifest"

@@ -39,29 +39,141 @@ e2e_init() {
   GAME_DIR=$(cd "$1" && pwd)
   BUILD_DIR=$(cd "$2" && pwd)
   EXPECTED_TOOL=$BUILD_DIR/tests/pulvaneta_frames
+  # The upstream version, as the build took it from CMakeLists.txt.
+  E2E_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+  [ -n "$E2E_VERSION" ] || e2e_fail "no project version in $BUILD_DIR/CMakeCache.txt"
   [ -x "$GAME_DIR/pulvaneta" ] || e2e_fail "no game at $GAME_DIR/pulvaneta"
   [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the pulvaneta_frames target"
   local tool
-  for tool in Xvfb xdotool xwininfo import convert compare identify; do
+  for tool in Xvfb xdotool xwininfo import convert compare identify dbus-daemon; do
     command -v "$tool" >/dev/null ||
-      e2e_fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick)"
+      e2e_fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick, dbus-daemon)"
   done
-  E2E_TMP=$(mktemp -d)
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/$(e2e_run_prefix).XXXXXXXX")
   XVFB_PID=
   GAME_PID=
   READER_PID=
+  BUS_PID=
   WINDOW=
   trap e2e_cleanup EXIT
+  # Everything the test starts carries these in its environment, the
+  # services a bus activates too, which leave the test's process tree: the
+  # test's cleanup stops what carries its own marker, and the run's last
+  # test fails on what carries the run's.
+  export PULVANETA_E2E_RUN=$BUILD_DIR PULVANETA_E2E_TEST=$E2E_TMP
+  # A session's own folders, so that nothing the test starts reads or writes
+  # those of whoever runs the tests.
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+  export HOME=$E2E_TMP/session-home XDG_RUNTIME_DIR=$E2E_TMP/session-runtime
+  mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+  # Every desktop session has a bus; PULVANETA_E2E_BUS=none runs the tests
+  # without one, as a bare X session or a console does.
+  unset DBUS_SESSION_BUS_ADDRESS
+  [ "${PULVANETA_E2E_BUS:-session}" = none ] || e2e_start_session_bus
+}
+
+# The start of the temporary folders of the tests of this build: a run's
+# check finds their mounts by it, and not those of another build's tests.
+e2e_run_prefix() { echo "pulvaneta-e2e-$(cksum <<<"$BUILD_DIR" | cut -d' ' -f1)"; }
+
+# The longest wait for a session bus to start.
+E2E_BUS_START_SECONDS=10
+
+# A session bus of the test's own, as a desktop session starts one, with the
+# session's services to activate (portals, the accessibility bus); the
+# command in E2E_BUS_AS (default none), such as setpriv, runs it as another
+# user. Exports DBUS_SESSION_BUS_ADDRESS; sets BUS_PID.
+e2e_start_session_bus() {
+  local dir=$E2E_TMP/bus
+  mkdir -p "$dir"
+  chmod 777 "$dir"
+  : >"$dir/address"
+  : >"$dir/pid"
+  timeout "$E2E_BUS_START_SECONDS" ${E2E_BUS_AS[@]+"${E2E_BUS_AS[@]}"} dbus-daemon --session \
+    --address="unix:dir=$dir" --fork --print-address=3 --print-pid=4 \
+    3>"$dir/address" 4>"$dir/pid" </dev/null >"$dir/log" 2>&1 ||
+    e2e_fail "the session bus did not start within $E2E_BUS_START_SECONDS s: $(cat "$dir/log")"
+  BUS_PID=$(tr -dc 0-9 <"$dir/pid")
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dir/address")
+  [ -n "$BUS_PID" ] && [ -n "$DBUS_SESSION_BUS_ADDRESS" ] ||
+    e2e_fail "the session bus gave no address: $(cat "$dir/log")"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Stops the session bus that e2e_start_session_bus started, and what it
+# activated.
+e2e_stop_session_bus() {
+  [ -n "$BUS_PID" ] || return 0
+  kill "$BUS_PID" 2>/dev/null || true
+  e2e_stop_marked DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS"
+  BUS_PID=
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
+# Tells the session bus the X display, as a session does once its display
+# is up, for the services it activates afterwards.
+e2e_bus_knows_display() {
+  [ -n "$BUS_PID" ] || return 0
+  timeout "$E2E_BUS_START_SECONDS" ${E2E_BUS_AS[@]+"${E2E_BUS_AS[@]}"} \
+    dbus-update-activation-environment DISPLAY >"$E2E_TMP/bus/update.log" 2>&1 ||
+    e2e_fail "the session bus did not take the display within $E2E_BUS_START_SECONDS s: $(cat "$E2E_TMP/bus/update.log")"
+}
+
+# The processes whose environment holds NAME=VALUE, but this shell's own.
+e2e_marked_processes() {
+  local file pid
+  # One grep reads them all; a process that ends meanwhile is no error.
+  for file in $(grep -lzxF -- "$1=$2" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] || echo "$pid"
+  done
+  return 0
+}
+
+# The mount points under the folders that start with PREFIX.
+e2e_mounts_under() {
+  local prefix=$1
+  # The fifth field is the mount point, with blanks written as octal.
+  awk -v prefix="$prefix" 'index($5, prefix) == 1 { print $5 }' /proc/self/mountinfo
+}
+
+# Stops the processes whose environment holds NAME=VALUE: asked first, then
+# killed after a second.
+e2e_stop_marked() {
+  local pids _
+  pids=$(e2e_marked_processes "$1" "$2")
+  [ -n "$pids" ] || return 0
+  kill $pids 2>/dev/null || true
+  for _ in $(seq 20); do
+    pids=$(e2e_marked_processes "$1" "$2")
+    [ -n "$pids" ] || return 0
+    sleep 0.05
+  done
+  kill -KILL $pids 2>/dev/null || true
+}
+
+# Unmounts what is mounted under FOLDER (a portal's FUSE file system
+# outlives the portal when it is killed).
+e2e_unmount_under() {
+  local point
+  for point in $(e2e_mounts_under "$1/" | sort -r); do
+    fusermount3 -u -z "$point" 2>/dev/null || fusermount -u -z "$point" 2>/dev/null ||
+      umount -l "$point" 2>/dev/null || true
+  done
 }
 
 e2e_cleanup() {
   local pid
-  for pid in "$GAME_PID" "$READER_PID" "$XVFB_PID"; do
+  for pid in "$GAME_PID" "$READER_PID" "$XVFB_PID" "$BUS_PID"; do
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done
+  [ -z "${E2E_TMP:-}" ] && return 0
+  e2e_stop_marked PULVANETA_E2E_TEST "$E2E_TMP"
+  e2e_unmount_under "$E2E_TMP"
   rm -rf "$E2E_TMP"
 }
 
@@ -81,6 +193,7 @@ e2e_start_xvfb() {
   done
   [ -n "$number" ] || { cat "$E2E_TMP/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
   export DISPLAY=:$number
+  e2e_bus_knows_display
 }
 
 # Starts COMMAND in folder DIR, reading STDIN_FILE; its standard output goes
