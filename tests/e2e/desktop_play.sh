@@ -112,6 +112,12 @@ play_frame_on_screen() {
 play_expect_under_pointer() {
   local name=$1 x y
   shift
+  # A compositor that tells a client nothing of a pointer that stands still
+  # while the window changes under it (PLAY_POINTER_UNTOLD says why).
+  if [ -n "${PLAY_POINTER_UNTOLD:-}" ]; then
+    e2e_note "$PLAY_WHAT: the cursor under the still pointer is not checked: $PLAY_POINTER_UNTOLD"
+    return 0
+  fi
   eval "$(DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation --shell | grep '^[XY]=')"
   x=$(( (X - SHOT_X) / SHOT_SCALE )) y=$(( (Y - SHOT_Y) / SHOT_SCALE ))
   # Off the screen the pointer may be off the window too, where the game
