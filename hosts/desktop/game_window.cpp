@@ -82,7 +82,7 @@ int WindowScale(FrameAllowance frame) {
   SDL_Rect usable{0, 0, 0, 0};
   if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
   if (DriverIs("wayland")) frame = kCompositorAllowance;
-  return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
+  return OutputPixelsPerScreenPixel(OutputRoom{usable.w, usable.h, frame.width, frame.height});
 }
 
 bool SameCursor(CursorState a, CursorState b) {
