@@ -57,14 +57,6 @@ bool DriverNamedByUser(const char* driver) {
   return false;
 }
 
-// What a window needs around it on the screen: its frame, and on a
-// compositor, which tells a client neither its frame nor the panels (Wayland,
-// and the window manager of Weston's Xwayland), room for both.
-struct FrameAllowance {
-  int width = 0, height = 0;
-};
-constexpr FrameAllowance kCompositorAllowance = {16, 96};
-
 bool DriverIs(const char* name) {
   const char* driver = sdl::GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, name) == 0;
@@ -76,13 +68,18 @@ bool OnXwayland() {
   return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
 }
 
+SDL_Rect UsableBounds() {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  return usable;
+}
+
 // The largest whole scale at which the window and what it needs around it
 // fit the part of the screen that windows may take.
 int WindowScale(FrameAllowance frame) {
-  SDL_Rect usable{0, 0, 0, 0};
-  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  SDL_Rect usable = UsableBounds();
   if (DriverIs("wayland")) frame = kCompositorAllowance;
-  return OutputPixelsPerScreenPixel(OutputRoom{usable.w, usable.h, frame.width, frame.height});
+  return FittingWindowScale(usable.w, usable.h, frame);
 }
 
 bool SameCursor(CursorState a, CursorState b) {
@@ -141,7 +138,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 }
 
 bool GameWindow::Open(const ReadyVideo& ready) {
-  frame_fitted_ = false;
+  frame_fit_.Reset();
   x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
@@ -204,22 +201,15 @@ void GameWindow::EndIfDisplayLost() {
 }
 
 void GameWindow::FitFrame() {
-  if (frame_fitted_) return;
-  FrameAllowance frame;
-  X11FrameExtents extents;
-  if (X11ReadFrameExtents(window_, extents)) {
-    frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
-  } else if (OnXwayland()) {
-    frame = kCompositorAllowance;
-  } else {
-    return;  // not known yet, or no window manager frames windows here
-  }
-  frame_fitted_ = true;
-  int scale = WindowScale(frame);
-  int width = 0, height = 0;
-  Size(width, height);
-  if (width == kScreenWidth * scale && height == kScreenHeight * scale) return;
-  sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+  if (frame_fit_.Fitted()) return;
+  FrameFit::Frame frame{X11ReadFrameExtents(window_), false};
+  if (!frame.extents) frame.on_xwayland = OnXwayland();
+  SDL_Rect usable = UsableBounds();
+  WindowSize current;
+  Size(current.width, current.height);
+  std::optional<WindowSize> fitting = frame_fit_.Fit(frame, usable.w, usable.h, current);
+  if (!fitting) return;
+  sdl::SetWindowSize(window_, fitting->width, fitting->height);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
 }
@@ -231,11 +221,12 @@ void GameWindow::FitWaylandOutput() {
   Size(width, height);
   sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
   // The allowance is in the compositor's points.
-  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
-                  kCompositorAllowance.height * output.scale};
+  FrameAllowance frame{kCompositorAllowance.width * output.scale,
+                       kCompositorAllowance.height * output.scale};
   int density = PixelsPerCoordinate(pixel_width, width);
   WindowExtent smallest = WindowExtentFor(1, density);
-  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  WindowExtent fitted =
+      WindowExtentFor(FittingWindowScale(output.width, output.height, frame), density);
   sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
   if (fitted.width != width || fitted.height != height) {
     sdl::SetWindowSize(window_, fitted.width, fitted.height);
@@ -275,12 +266,17 @@ void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, i
 }
 
 bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
-  int global_x = 0, global_y = 0, left = 0, top = 0, width = 0, height = 0;
-  sdl::GetGlobalMouseState(&global_x, &global_y);
-  sdl::GetWindowPosition(window_, &left, &top);
+  int width = 0, height = 0;
   Size(width, height);
-  window_x = global_x - left;
-  window_y = global_y - top;
+  // On X11 the server's answer: SDL's global state is a cache that only the
+  // raw pointer events it no longer gets (X11UseCorePointerEvents) renew.
+  if (!X11PointerInWindow(window_, window_x, window_y)) {
+    int global_x = 0, global_y = 0, left = 0, top = 0;
+    sdl::GetGlobalMouseState(&global_x, &global_y);
+    sdl::GetWindowPosition(window_, &left, &top);
+    window_x = global_x - left;
+    window_y = global_y - top;
+  }
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 
@@ -361,26 +357,8 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // Converted: the frame's own areas and where the cursor was, from the
-  // framebuffer, never from the window; the cursor is drawn again over
-  // whatever was painted, so that it stays on top. Sent to the display: all
-  // of it, where the cursor's old and new places overlap as one rectangle.
-  platform::DirtyRegion shown;
-  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
-  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
-  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
-  for (int i = 0; i < dirty.count; ++i) {
-    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
-    shown.Add(dirty.rects[i]);
-  }
-  if (!old_cursor.Empty() && cursor_changed) {
-    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
-    shown.Add(old_cursor);
-  }
-  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
-    common::DrawCursor(cursor, colors_, box_, target);
-    shown.Add(new_cursor);
-  }
+  platform::DirtyRegion shown =
+      common::PresentInto(framebuffer, dirty, drawn_cursor_, cursor, colors_, box_, target);
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SendToDisplay(target, shown);

@@ -10,6 +10,7 @@
 #include "host_clock.h"
 #include "platform/host.h"
 #include "wayland_connection.h"
+#include "window_frame_fit.h"
 #include "x11_connection.h"
 
 namespace hosts::desktop {
@@ -69,7 +70,8 @@ class GameWindow {
   void WindowToScreen(int window_x, int window_y, int16_t& screen_x, int16_t& screen_y);
   // The window's size in window coordinates; 0 x 0 when closed.
   void Size(int& width, int& height);
-  // Where the system's pointer is over the window; false when it is not.
+  // Where the system's pointer is over the window, as the system has it now
+  // where it tells that; false when it is not over the window.
   bool PointerOverWindow(int& window_x, int& window_y);
 
   // The window's X connection, empty under other drivers or when closed.
@@ -101,7 +103,7 @@ class GameWindow {
   X11Link x11_;
   WaylandFrame wayland_;          // the window's pixels on Wayland, where it serves
   WaylandOutput wayland_output_;  // what the window is fitted to there
-  bool frame_fitted_ = false;
+  FrameFit frame_fit_;
   bool x11_fullscreen_ = false;  // asked of the window manager
 };
 

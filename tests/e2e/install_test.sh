@@ -135,9 +135,9 @@ done
 # The launcher hands the game its arguments.
 version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/$launcher" --version </dev/null) ||
   e2e_fail "the launcher's --version failed"
-[ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
+[ "$version" = "pulvaneta $E2E_VERSION" ] || e2e_fail "the launcher's --version printed '$version'"
 
-# Uninstalling, as the README says: every file in the manifest removed.
+# Uninstalling, as docs/building.md says: every file in the manifest removed.
 chmod -R u+w "$prefix"
 [ -z "$fonts_link" ] || rm "$fonts_link"
 xargs rm -f <"$E2E_TMP/manifest"
