@@ -82,11 +82,6 @@ int WindowScale(FrameAllowance frame) {
   return FittingWindowScale(usable.w, usable.h, frame);
 }
 
-bool SameCursor(CursorState a, CursorState b) {
-  if (a.visible != b.visible) return false;
-  return !a.visible || (a.x == b.x && a.y == b.y);
-}
-
 }  // namespace
 
 bool StartVideo(bool sdl_loaded) {
