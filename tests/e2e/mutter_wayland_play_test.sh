@@ -36,5 +36,10 @@ mutter_window_shown() { [ -n "$(mutter_window)" ]; }
 stacks_wait_for 20 "mutter's window did not show" mutter_window_shown
 PLAY_KEYS_WINDOW=$(mutter_window)
 xdotool mousemove 1288 8 click 1
+# Not checked here: the cursor under a pointer that stands still while the
+# window goes to full screen and back. mutter 43 sends the window no enter
+# and no motion until the pointer moves, and a Wayland client cannot ask
+# where the pointer is.
+PLAY_POINTER_UNTOLD_AFTER_CHANGE="mutter tells a Wayland window nothing of a pointer that stands still"
 play_on_desktop "Wayland in mutter" env -u DISPLAY SDL_VIDEODRIVER=wayland ./pulvaneta
 echo "PASS"
