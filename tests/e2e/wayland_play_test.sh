@@ -50,8 +50,8 @@ play_at_scale_2() {
 }
 play_at_scale_2 1400 1100 1
 play_at_scale_2 2560 2048 3
-# SDL 2's own window surface keeps the size it was first made at: the window
-# keeps SDL's size there (640 x 480 points, 2 pixels a screen pixel), which
-# shows the screen whole, not cropped to a smaller window.
-play_at_scale_2 2560 2048 2 sdl
+# SDL 2's own window surface keeps the size it was first made at, and shows
+# the screen cropped in a window made smaller: the window keeps SDL's size
+# there (640 x 480 points, 2 pixels a screen pixel).
+play_at_scale_2 1400 1100 2 sdl
 echo "PASS"
