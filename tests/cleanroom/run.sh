@@ -36,7 +36,9 @@ work=$(mktemp -d "$here/$out/work.XXXXXX")
 cleanup() {
   # PULVANETA_CLEANROOM_KEEP=1 keeps the testbeds of a failed run to look into.
   [ "${PULVANETA_CLEANROOM_KEEP:-}" = 1 ] || rm -rf "$work"
-  chown -R "$owner" "$out"
+  # What is left is the user's again, but the testbeds being used: those
+  # keep the owners inside them.
+  [ "$owner" = 0:0 ] || find "$out" -path "$out/work.*" -prune -o -exec chown "$owner" {} +
 }
 trap cleanup EXIT
 
