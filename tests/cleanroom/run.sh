@@ -134,7 +134,10 @@ build_in() {
   enter "$root" "$build_user" sh -euc '
     cd "$HOME/src"
     lintian --version
-    lintian --fail-on error,warning --display-info pulvaneta_*.changes' >&2 ||
+    lintian -EvIL +pedantic --fail-on error,warning pulvaneta_*.changes >lintian.log 2>&1 ||
+      { cat lintian.log; exit 1; }
+    cat lintian.log
+    ! grep -q "^[EW]: " lintian.log' >&2 ||
     fail "lintian on $release found faults"
   cp "$root/home/$build_user/src/"pulvaneta_* "$result/"
   rm -rf "$root"
