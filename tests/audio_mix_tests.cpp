@@ -151,6 +151,38 @@ TEST(AudioMix, ToneWakingTheOutputSoundsWholeOrNotAtAll) {
   }
 }
 
+// A burst of buffers asked for at once while a click sounds (the server
+// catching up after a stall) neither stretches the click nor cuts it: its
+// stop still comes at its time in a buffer asked for early, and the clock is
+// not paired afresh under it. A click that would start in those early
+// buffers waits for one asked for on time, and then sounds whole.
+TEST(AudioMix, BurstDuringAToneKeepsItsLength) {
+  auto mixer = NewMixer();
+  RenderBuffers(*mixer, 3, 0);
+  mixer->QueueTone(3000, 25'000);  // sample 1711, in the fourth buffer
+  mixer->QueueTone(0, 35'000);     // in the fifth, asked for early
+  mixer->QueueTone(3000, 37'000);  // in the fifth too
+  mixer->QueueTone(0, 47'000);
+  std::vector<int16_t> out;
+  auto render = [&](uint64_t now_us) {
+    std::vector<int16_t> buffer(kBuffer, 12345);
+    mixer->Render(buffer.data(), kBuffer, now_us);
+    out.insert(out.end(), buffer.begin(), buffer.end());
+  };
+  render(3 * kLatencyUs);
+  render(3 * kLatencyUs + 100);
+  render(3 * kLatencyUs + 200);
+  for (int i = 4; i < 10; ++i) render(static_cast<uint64_t>(i) * kLatencyUs);
+  std::vector<int> lengths;
+  for (int i = 0; i < static_cast<int>(out.size()); ++i) {
+    if (out[i] == 0) continue;
+    if (i == 0 || out[i - 1] == 0) lengths.push_back(0);
+    ++lengths.back();
+  }
+  EXPECT_EQ(lengths, (std::vector<int>{480, 480}));
+  EXPECT_TRUE(mixer->Silent());
+}
+
 TEST(AudioMix, SilentWithoutTonesOrSamples) {
   auto mixer = NewMixer();
   std::vector<int16_t> out = RenderBuffers(*mixer, 3, 0);

@@ -62,20 +62,25 @@ void AudioMixer::Render(int16_t* out, int frames, uint64_t now_us) {
   bool early = !anchored_;
   if (!anchored_) {
     Anchor(now_us, rendered_);
-  } else if (tone_hz_ == 0) {
-    // The host clock and the sound card's clock drift apart: follow slowly,
-    // and start afresh after a jump (a stall, a device change). Not while a
-    // tone is under way, which would stretch or cut it.
+  } else {
     int64_t expected_us =
         static_cast<int64_t>(anchor_time_us_) + (rendered_ - anchor_sample_) * 1'000'000 / rate_;
     int64_t error_us = static_cast<int64_t>(now_us) - expected_us;
     int64_t limit = static_cast<int64_t>(latency_us_);
+    // A buffer asked for ahead of the clock (a burst after a stall) holds
+    // back a tone's start, as a new output's first buffers do; a sounding
+    // tone still stops at its time.
     early = error_us < -limit / 2;
-    if (early || error_us > limit) {
-      Anchor(now_us, rendered_);
-    } else if (idle) {
-      anchor_time_us_ =
-          static_cast<uint64_t>(static_cast<int64_t>(anchor_time_us_) + error_us / 16);
+    // The host clock and the sound card's clock drift apart: follow slowly,
+    // and start afresh after a jump (a stall, a device change). Not while a
+    // tone is under way, which would stretch or cut it.
+    if (tone_hz_ == 0) {
+      if (early || error_us > limit) {
+        Anchor(now_us, rendered_);
+      } else if (idle) {
+        anchor_time_us_ =
+            static_cast<uint64_t>(static_cast<int64_t>(anchor_time_us_) + error_us / 16);
+      }
     }
   }
 

@@ -1,61 +1,68 @@
 #include "audio_output.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "sdl_library.h"
 #include "terminal.h"
 
 namespace hosts::desktop {
 namespace {
 
-// An open audio output wakes its thread for every buffer, sound or not. After
-// this long without a sound it is closed, and opened again for the next one.
-constexpr uint64_t kRestAfterUs = 3'000'000;
-// A due output still sounding is looked at again after this long.
-constexpr uint64_t kRestRetryUs = 100'000;
 constexpr uint64_t kCloseClipWaitUs = 1'000'000;
-// An open output asks for a buffer every 10 ms or so: one that has asked
-// for none this long has stopped (its server gone, or stalled).
-constexpr uint64_t kStoppedAfterUs = 500'000;
+// The probe looks this often whether an interrupt came while it waits.
+constexpr auto kProbeSlice = std::chrono::milliseconds(10);
 
 }  // namespace
 
 AudioOutput::~AudioOutput() {
-  if (!opener_.joinable()) return;
+  if (EndOpener() && !abandoned_) return;
+  // Only where the quit did not end it: the opener still runs in this
+  // object, so the process ends before the object does.
+  std::fflush(nullptr);
+  _exit(EXIT_FAILURE);
+}
+
+void AudioOutput::StartOpener(bool sdl_loaded) {
+  if (!sdl_loaded) {
+    {
+      std::lock_guard lock(opener_lock_);
+      start_done_ = true;
+    }
+    opener_wake_.notify_all();
+    return;
+  }
   {
     std::lock_guard lock(opener_lock_);
-    opener_ends_ = true;
+    opening_ = true;
+    opening_since_us_ = clock_.NowUs();
   }
-  opener_wake_.notify_all();
-  opener_.join();
-}
-
-void AudioOutput::StartOnStarterThread(bool sdl_loaded) {
-  if (sdl_loaded && sdl::InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    started_device_ = OpenDevice();
-    if (started_device_ == 0) sdl::QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  started_.store(true, std::memory_order_release);
-  started_.notify_all();
-}
-
-void AudioOutput::TakeOverFromStarter() {
-  started_.wait(false, std::memory_order_acquire);
-  if (taken_over_) return;
-  taken_over_ = true;
-  device_ = started_device_;
-  available_ = device_ != 0;
-  awake_ = available_;
-  if (available_) {
-    SignalsBlockedForNewThreads blocked;
-    opener_ = std::thread([this] { RunOpener(); });
-  }
+  opener_ = std::thread([this] { RunOpener(); });
 }
 
 bool AudioOutput::Available() {
-  if (asked_) return available_;
+  if (asked_) return state_.Available();
   asked_ = true;
-  TakeOverFromStarter();
-  last_sound_us_ = clock_.NowUs();
-  return available_;
+  bool found = false;
+  {
+    std::unique_lock lock(opener_lock_);
+    uint64_t deadline = clock_.NowUs() + kProbeWaitUs;
+    // An interrupt ends the wait at once, as it would without one: the
+    // program takes it at its next look, and the answer is then no output.
+    while (!start_done_ && !InterruptPending() && clock_.NowUs() < deadline) {
+      opener_wake_.wait_for(lock, kProbeSlice);
+    }
+    // Past the bound, an open under way counts: the server is there and has
+    // stalled (stopped, or a swapping machine), and comes back as a rule.
+    // Answering none would take the sound away for the whole game, and the
+    // opener plays what waits once the server answers.
+    found = start_done_ ? start_found_ : opening_ && !InterruptPending();
+  }
+  state_.Found(found, clock_.NowUs());
+  return found;
 }
 
 void AudioOutput::Callback(void* userdata, Uint8* stream, int length) {
@@ -75,13 +82,10 @@ SDL_AudioDeviceID AudioOutput::OpenDevice() {
   wanted.callback = Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  SDL_AudioDeviceID device = 0;
-  {
-    SignalsBlockedForNewThreads blocked;
-    device =
-        sdl::OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  }
+  // SDL's audio thread, made here, has the opener's signals blocked.
+  SDL_AudioDeviceID device =
+      sdl::OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device == 0) return 0;
   // Still paused: the callback does not run yet.
   {
@@ -94,8 +98,18 @@ SDL_AudioDeviceID AudioOutput::OpenDevice() {
 }
 
 void AudioOutput::RunOpener() {
+  SDL_AudioDeviceID first = 0;
+  if (sdl::InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    first = OpenDevice();
+    if (first == 0) sdl::QuitSubSystem(SDL_INIT_AUDIO);
+  }
   std::unique_lock lock(opener_lock_);
-  for (;;) {
+  opening_ = false;
+  device_ = first;
+  start_done_ = true;
+  start_found_ = first != 0;
+  opener_wake_.notify_all();
+  while (first != 0) {
     opener_wake_.wait(lock, [this] { return open_wanted_ || close_wanted_ || opener_ends_; });
     if (close_wanted_ || opener_ends_) {
       close_wanted_ = false;
@@ -106,7 +120,7 @@ void AudioOutput::RunOpener() {
         sdl::CloseAudioDevice(device);
         lock.lock();
       }
-      if (opener_ends_) return;
+      if (opener_ends_) break;
       continue;
     }
     open_wanted_ = false;
@@ -118,62 +132,56 @@ void AudioOutput::RunOpener() {
     opening_ = false;
     device_ = device;
   }
+  opener_ended_ = true;
+  opener_wake_.notify_all();
 }
 
-bool AudioOutput::RestDue(uint64_t now_us) const {
-  return awake_ && now_us - last_sound_us_ >= kRestAfterUs;
-}
-
-uint64_t AudioOutput::RestWaitUs(uint64_t now_us) const {
-  if (!awake_) return UINT64_MAX;
-  uint64_t rest_at = last_sound_us_ + kRestAfterUs;
-  // Due but still sounding: look again a little later.
-  return rest_at > now_us ? rest_at - now_us : kRestRetryUs;
+OpenerView AudioOutput::Opener() {
+  OpenerView view;
+  {
+    std::lock_guard lock(opener_lock_);
+    view.opening = opening_ || open_wanted_;
+    view.opening_since_us = opening_since_us_;
+  }
+  view.last_buffer_us = last_render_us_.load(std::memory_order_relaxed);
+  return view;
 }
 
 void AudioOutput::RestWhenSilent() {
   uint64_t now_us = clock_.NowUs();
-  if (!RestDue(now_us)) return;
-  bool silent = false;
+  if (!state_.RestDue(now_us)) return;
+  OpenerView opener = Opener();
+  RestStep step = RestStep::Keep;
   {
     std::lock_guard lock(mixer_lock_);
-    silent = mixer_.Silent();
+    step = state_.CheckRest(now_us, mixer_, opener);
   }
-  // An output that no longer asks for sound never plays out what waits,
-  // which would not belong to the next output either.
-  bool stopped = !silent && Stopped(now_us);
-  if (!silent && !stopped) return;
-  if (stopped) {
-    std::lock_guard lock(mixer_lock_);
-    static const uint8_t kNoSamples[1] = {128};
-    mixer_.StartSamples(kNoSamples, 0, 0);
-  }
+  if (step == RestStep::Keep) return;
   {
     std::lock_guard lock(opener_lock_);
     close_wanted_ = true;
     open_wanted_ = false;
   }
   opener_wake_.notify_all();
-  awake_ = false;
 }
 
 bool AudioOutput::Awake() {
-  if (!available_) return false;
-  last_sound_us_ = clock_.NowUs();
-  if (!awake_) {
+  bool wake = false;
+  if (!state_.Sound(clock_.NowUs(), wake)) return false;
+  if (wake) {
     {
       std::lock_guard lock(opener_lock_);
+      if (!open_wanted_ && !opening_) opening_since_us_ = clock_.NowUs();
       open_wanted_ = true;
     }
     opener_wake_.notify_all();
-    awake_ = true;
   }
   return true;
 }
 
 void AudioOutput::SpeakerTone(uint16_t hz, uint64_t time_us) {
   // A rested output is silent: stopping a tone there needs no waking.
-  if (hz == 0 && !awake_) return;
+  if (hz == 0 && !state_.StopNeedsOutput()) return;
   if (!Awake()) return;
   std::lock_guard lock(mixer_lock_);
   mixer_.QueueTone(hz, time_us);
@@ -185,35 +193,42 @@ void AudioOutput::PlaySamples(const uint8_t* samples, size_t count, double rate_
   mixer_.StartSamples(samples, count, rate_hz);
 }
 
-bool AudioOutput::Stopped(uint64_t now_us) {
-  {
-    std::lock_guard lock(opener_lock_);
-    if (opening_ || open_wanted_) return false;
-  }
-  return now_us - last_render_us_.load(std::memory_order_relaxed) >= kStoppedAfterUs;
-}
-
 bool AudioOutput::SamplesPlaying() {
   std::lock_guard lock(mixer_lock_);
   return mixer_.SamplesPlaying();
 }
 
-void AudioOutput::Close() {
-  if (!available_) return;
-  // The quit clip is heard to its end, but a stuck output keeps nobody.
-  uint64_t deadline = clock_.NowUs() + kCloseClipWaitUs;
-  while (awake_ && SamplesPlaying() && clock_.NowUs() < deadline && !InterruptPending() &&
-         !Stopped(clock_.NowUs())) {
-    InterruptibleSleep(10'000);
-  }
-  awake_ = false;
-  if (!opener_.joinable()) return;
-  {
-    std::lock_guard lock(opener_lock_);
-    opener_ends_ = true;
-  }
+bool AudioOutput::EndOpener() {
+  if (!opener_.joinable()) return true;
+  std::unique_lock lock(opener_lock_);
+  opener_ends_ = true;
   opener_wake_.notify_all();
-  opener_.join();
+  // The opener's SDL calls wait for the server as long as it does; one that
+  // has not ended by then is not waited for.
+  bool ended = opener_wake_.wait_for(lock, std::chrono::microseconds(kOpenerEndWaitUs),
+                                     [this] { return opener_ended_; });
+  lock.unlock();
+  if (ended) {
+    opener_.join();
+  } else {
+    opener_.detach();
+    abandoned_ = true;
+  }
+  return ended;
+}
+
+bool AudioOutput::Close() {
+  if (state_.Available()) {
+    // The quit clip is heard to its end, but an output that cannot play it
+    // keeps nobody.
+    uint64_t deadline = clock_.NowUs() + kCloseClipWaitUs;
+    while (state_.Awake() && SamplesPlaying() && clock_.NowUs() < deadline && !InterruptPending() &&
+           ClipCanStillSound(Opener(), clock_.NowUs())) {
+      InterruptibleSleep(10'000);
+    }
+  }
+  state_.Ended();
+  return EndOpener();
 }
 
 }  // namespace hosts::desktop

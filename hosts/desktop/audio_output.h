@@ -1,5 +1,5 @@
-// The sound: SDL's audio output and the mixer that feeds it, opened while SDL
-// starts and rested while the game makes no sound.
+// The sound: SDL's audio output and the mixer that feeds it, opened on a
+// thread of its own and rested while the game makes no sound.
 #pragma once
 
 #include <SDL.h>
@@ -13,57 +13,62 @@
 
 #include "common/audio_mix.h"
 #include "host_clock.h"
+#include "output_state.h"
 
 namespace hosts::desktop {
+
+class JoinedAudio;
 
 class AudioOutput {
  public:
   explicit AudioOutput(const HostClock& clock) : clock_(clock) {}
+  // Ends the opener as Close does, if nothing did.
   ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // On the starter thread: opens the output, when SDL is loaded, and then
-  // says that the audio's part of the start is done.
-  void StartOnStarterThread(bool sdl_loaded);
-  // Takes over the output the starter opened (or found none), once its
-  // audio part is done: waits for that, calls nothing of SDL. Again: nothing.
-  void TakeOverFromStarter();
+  // On the starter thread, once it has tried to load SDL: starts the
+  // opener's thread, which opens the output. Its signals are the starter's.
+  void StartOpener(bool sdl_loaded);
 
   // The program's question: whether there is an output. The first asking
-  // waits for the audio's part of the start only, so that the video's set-up
-  // goes on meanwhile, and counts as a sound for the rest.
+  // waits for the opener's first open, up to kProbeWaitUs and not past an
+  // interrupt, and counts as a sound for the rest.
   bool Available();
 
-  // The calls below use SDL: only through SdlStart::Audio(), which hands the
-  // output over with SDL once the starter has been joined. None of them
-  // waits for the sound server: the output is opened and closed on a thread
-  // of its own (a server may take seconds to answer, or none), and a sound
-  // made meanwhile waits in the mixer, which drops it if it comes too late.
-  void SpeakerTone(uint16_t hz, uint64_t time_us);
-  void PlaySamples(const uint8_t* samples, size_t count, double rate_hz);
-  // Closes the open output once it has been silent a while (RestDue), or
-  // once it has stopped asking for sound (its server gone or stalled).
-  void RestWhenSilent();
-  // At the end: lets the quit clip sound to its end, up to a second, then
-  // closes the output.
-  void Close();
+  // Whether the awake output is due to rest; how long a wait may sleep
+  // before it is. No SDL, no opener.
+  bool RestDue(uint64_t now_us) const { return state_.RestDue(now_us); }
+  uint64_t RestWaitUs(uint64_t now_us) const { return state_.RestWaitUs(now_us); }
 
-  // Whether the open output is due to rest: no sound for a while. No SDL.
-  bool RestDue(uint64_t now_us) const;
-  // How long a wait may sleep before the open output is due to rest. No SDL.
-  uint64_t RestWaitUs(uint64_t now_us) const;
+  // A sound server that has not answered the first open this long counts as
+  // stalled, and the output as found: it opens when the server answers.
+  static constexpr uint64_t kProbeWaitUs = 1'500'000;
+  // The quit waits this long for the opener to end once asked.
+  static constexpr uint64_t kOpenerEndWaitUs = 250'000;
 
  private:
-  // True while card samples are still sounding.
-  bool SamplesPlaying();
-  // Whether the open output has stopped asking for sound for a while (its
-  // server gone or stalled); not while one is being opened.
-  bool Stopped(uint64_t now_us);
-  // The output for a sound about to be made, opened again if it rested.
+  friend class JoinedAudio;
+
+  // The calls through JoinedAudio. None waits for the sound server: the
+  // output is opened and closed on the opener's thread (a server may take
+  // seconds to answer, or none), and a sound made meanwhile waits in the
+  // mixer, which drops it if it comes too late.
+  void SpeakerTone(uint16_t hz, uint64_t time_us);
+  void PlaySamples(const uint8_t* samples, size_t count, double rate_hz);
+  void RestWhenSilent();
+  bool Close();
+
+  // The output for a sound about to be made, asked to open if it rested.
   bool Awake();
-  // The output, opened and running; 0 when there is none. On the starter's
-  // or the opener's thread.
+  OpenerView Opener();
+  bool SamplesPlaying();
+  // Asks the opener to end and waits for it up to kOpenerEndWaitUs; false
+  // when it did not end (it sits in the server), and is left behind.
+  bool EndOpener();
+  // The output, opened and running; 0 when there is none. On the opener.
   SDL_AudioDeviceID OpenDevice();
-  // The opener's thread: opens and closes the output when asked.
+  // The opener's thread: opens the output, then opens and closes it when asked.
   void RunOpener();
   static void Callback(void* userdata, Uint8* stream, int length);
 
@@ -72,25 +77,52 @@ class AudioOutput {
   common::AudioMixer mixer_;
   std::atomic<uint64_t> last_render_us_{0};
 
-  // The starter's, until taken over.
-  std::atomic<bool> started_{false};
-  SDL_AudioDeviceID started_device_ = 0;
-  bool taken_over_ = false;
-
+  // The game thread's.
   bool asked_ = false;
-  bool available_ = false;
-  bool awake_ = false;  // the game's view: an output open or asked for
-  uint64_t last_sound_us_ = 0;
+  OutputState state_;
 
-  // Between the game and the opener's thread.
+  // Made by the starter; the game thread's once the starter is joined.
   std::thread opener_;
+  bool abandoned_ = false;  // the opener was left behind in the server
+
+  // Between the game, the starter and the opener's thread.
   std::mutex opener_lock_;
   std::condition_variable opener_wake_;
+  bool start_done_ = false;   // the first open has answered
+  bool start_found_ = false;  // with an output
   bool open_wanted_ = false;
   bool close_wanted_ = false;
   bool opener_ends_ = false;
-  bool opening_ = false;          // the opener is waiting for the server to open one
+  bool opener_ended_ = false;
+  bool opening_ = false;  // the opener is waiting for the server to open one
+  uint64_t opening_since_us_ = 0;
   SDL_AudioDeviceID device_ = 0;  // the opener's; 0 also while the output rests
+};
+
+// The output's calls for the game thread that reach the opener's thread,
+// which the starter makes: SdlStart hands one out only once it has joined the
+// starter, so that nothing reaches the opener before it exists for the game
+// thread.
+class JoinedAudio {
+ public:
+  void SpeakerTone(uint16_t hz, uint64_t time_us) { output_.SpeakerTone(hz, time_us); }
+  void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
+    output_.PlaySamples(samples, count, rate_hz);
+  }
+  // Closes the awake output once it has been silent a while (RestDue), or
+  // once it has stopped asking for sound (its server gone or stalled).
+  void RestWhenSilent() { output_.RestWhenSilent(); }
+  // At the end: lets the quit clip sound to its end (up to a second, and
+  // not on an output that cannot play it), then ends the opener. False when
+  // the opener sits in the sound server and was left behind: SDL's audio may
+  // then still run, so SDL is not ended, and the process ends without
+  // returning (its objects are the opener's and the callback's).
+  [[nodiscard]] bool Close() { return output_.Close(); }
+
+ private:
+  friend class SdlStart;
+  explicit JoinedAudio(AudioOutput& output) : output_(output) {}
+  AudioOutput& output_;
 };
 
 }  // namespace hosts::desktop

@@ -1,9 +1,12 @@
 #include "sdl_start.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <cstdlib>
 
+#include "alsa_messages.h"
 #include "sdl_library.h"
 #include "terminal.h"
 
@@ -12,6 +15,18 @@ namespace {
 
 // The window surface's first touch is split into this many steps.
 constexpr int kSurfaceFillBands = 4;
+
+// The signal mask the game was started with, before its threads blocked the
+// terminal's signals.
+sigset_t mask_at_start;
+
+// A process a library forks from one of the game's threads (a session bus,
+// a sound server started on demand, their helpers) starts with the mask the
+// game was given, not the thread's: a child with the terminal's signals
+// blocked would survive SIGTERM, and outlive the game.
+void RestoreMaskInChild() {
+  pthread_sigmask(SIG_SETMASK, &mask_at_start, nullptr);
+}
 
 }  // namespace
 
@@ -26,12 +41,15 @@ void SdlStart::Begin() {
       display != nullptr && *display != 0 && (!chosen || strcasecmp(wanted, "x11") == 0);
   driver_hint_set_ = video_on_starter_ && !chosen;
   preparation_ = video_on_starter_ ? Preparation::StartingVideo : Preparation::Done;
-  // SDL is loaded and its audio, and on X11 its video, set up on a thread of
-  // its own while the program writes its first lines and waits in its first
-  // probe: nothing else calls SDL meanwhile, and the main thread joins it
-  // before it calls SDL (JoinStarter), so that SDL is only ever used by one
-  // thread at a time, as X11 allows. The probe's question about the audio
-  // output waits only for the audio's part.
+  // Read before any thread of the game blocks a signal: the mask it was given.
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask_at_start);
+  pthread_atfork(nullptr, nullptr, RestoreMaskInChild);
+  // SDL is loaded, and on X11 its video set up, on a thread of its own while
+  // the program writes its first lines and waits in its first probe; the
+  // audio output is opened on the opener's thread, which the starter starts.
+  // The main thread calls no SDL until it has joined the starter
+  // (JoinStarter). The probe's question about the audio output waits only
+  // for the opener's first open. See README.md for the threads.
   SignalsBlockedForNewThreads blocked;
   starter_ = std::thread([this] { RunStarter(); });
 }
@@ -49,10 +67,15 @@ void SdlStart::RunStarter() {
     // screen) by locking it, which leaves the pointer and the game's cursor
     // apart for good.
     sdl::SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+    // Set before the opener reads SDL's hints beside this thread.
+    if (driver_hint_set_) sdl::SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // SDL's own start (its clock, its bus connection), made once here, so
+    // that the opener's and the video's starts do not both make it at once.
+    sdl::InitSubSystem(0);
   }
-  audio_.StartOnStarterThread(sdl_loaded_);
+  SilenceAlsaMessages();
+  audio_.StartOpener(sdl_loaded_);
   if (!sdl_loaded_ || !video_on_starter_) return;
-  if (driver_hint_set_) sdl::SetHint(SDL_HINT_VIDEODRIVER, "x11");
   video_started_ = StartVideo(true);
   video_start_done_.store(true, std::memory_order_release);
 }
@@ -60,7 +83,6 @@ void SdlStart::RunStarter() {
 void SdlStart::JoinStarter() {
   if (!starter_.joinable()) return;
   starter_.join();
-  audio_.TakeOverFromStarter();
   if (preparation_ != Preparation::StartingVideo) return;
   if (video_started_) {
     preparation_ = Preparation::VideoReady;
@@ -71,9 +93,9 @@ void SdlStart::JoinStarter() {
   preparation_ = Preparation::Done;
 }
 
-AudioOutput& SdlStart::Audio() {
+JoinedAudio SdlStart::Audio() {
   JoinStarter();
-  return audio_;
+  return JoinedAudio(audio_);
 }
 
 bool SdlStart::PrepareWindowStep() {
@@ -119,11 +141,11 @@ ReadyVideo SdlStart::TakeReadyVideo() {
   return ready;
 }
 
-void SdlStart::End() {
+void SdlStart::End(bool audio_ended) {
   JoinStarter();
   if (hidden_window_ != nullptr) sdl::DestroyWindow(hidden_window_);
   hidden_window_ = nullptr;
-  if (sdl_loaded_) sdl::Quit();
+  if (sdl_loaded_ && audio_ended) sdl::Quit();
   video_started_ = false;
 }
 

@@ -27,16 +27,18 @@ class SdlStart {
   bool PrepareWindowStep();
 
   // The three ways to SDL on the main thread. Each joins the starter first
-  // if it still runs (JoinStarter), so that SDL is only ever used by one thread
-  // at a time, as X11 allows.
+  // if it still runs (JoinStarter): until then SDL's video and its functions
+  // are the starter's, and the opener's thread is not the game thread's.
   //
-  // The audio output, for a call that uses SDL.
-  AudioOutput& Audio();
+  // The audio output's calls that reach the opener; only made here.
+  JoinedAudio Audio();
   // What was made ready for the window, now the caller's: the preparation
   // ends. Once the window is closed, SDL's video is no longer started.
   ReadyVideo TakeReadyVideo();
-  // At the end: destroys a window made ready but never shown and ends SDL.
-  void End();
+  // At the end: destroys a window made ready but never shown and ends SDL,
+  // unless SDL's audio may still run (audio_ended false: the opener was left
+  // behind in the sound server), whose end would pull SDL's audio from under it.
+  void End(bool audio_ended);
 
   // Why SDL could not be loaded, once joined; nullptr when it was.
   const char* SdlError() const { return sdl_error_; }
@@ -45,8 +47,8 @@ class SdlStart {
   // Made ready in text mode's waits, in this order.
   enum class Preparation : uint8_t { StartingVideo, VideoReady, WindowReady, SurfaceReady, Done };
 
-  // On the starter thread: loads SDL, opens the audio output, and sets up
-  // the video where it is made ready ahead (video_on_starter_).
+  // On the starter thread: loads SDL, starts the audio output's opener, and
+  // sets up the video where it is made ready ahead (video_on_starter_).
   void RunStarter();
   // Joins the starter thread, if it runs; the only join.
   void JoinStarter();

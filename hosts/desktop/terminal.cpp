@@ -282,6 +282,10 @@ bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
 }
 
+bool StdinIsTerminal() {
+  return input_is_terminal;
+}
+
 bool WriteStdout(const char* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {

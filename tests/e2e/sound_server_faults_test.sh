@@ -56,7 +56,7 @@ sleep 1
 stacks_heard_since_release "stalled server: the click" 5000 or-none
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
-stacks_click_heard "the click after the stall" 250
+stacks_click_heard_again "the click after the stall" 250 $((tile_x - 40)) "$tile_y" "$tile_x" "$tile_y"
 e2e_expect_frame "$E2E_TMP/shot.ppm" back 2
 e2e_keys Escape
 e2e_wait_game 10
@@ -69,7 +69,7 @@ STACK_PIDS=()
 start_game_on pipewire pipewire
 e2e_move_to "$tile_x" "$tile_y"
 sleep 0.3
-stacks_click_heard "PipeWire: the click before the kill" 250
+stacks_click_heard_again "PipeWire: the click before the kill" 250 "$tile_x" "$tile_y" $((tile_x - 40)) "$tile_y"
 e2e_move_to $(e2e_point about)
 sleep 0.3
 xdotool click 1
@@ -86,7 +86,7 @@ e2e_move_to $(e2e_point away)
 sleep 0.3
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
-stacks_click_heard "PipeWire started again: the click" 250
+stacks_click_heard_again "PipeWire started again: the click" 250 $((tile_x - 40)) "$tile_y" "$tile_x" "$tile_y"
 e2e_keys Escape
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || e2e_fail "after PipeWire's return: exit code $GAME_RC after Escape"
