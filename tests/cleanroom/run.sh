@@ -26,6 +26,7 @@ if [ "$(id -u)" != 0 ]; then
     env PULVANETA_CLEANROOM_OWNER="$(id -u):$(id -g)" "$0" "$@"
 fi
 owner=${PULVANETA_CLEANROOM_OWNER:-0:0}
+scripts/setup-deps cleanroom
 [ $# -gt 0 ] || set -- readme build-bookworm build-trixie build-unstable
 
 out=build/cleanroom
@@ -144,7 +145,7 @@ build_in() {
   echo "== autopkgtest ($release)" >&2
   local deb
   deb=$(ls "$result"/pulvaneta_*.deb | grep -v dbgsym)
-  autopkgtest --output-dir "$work/autopkgtest-$release" --summary-file "$result/autopkgtest-summary" \
+  autopkgtest --apt-upgrade --output-dir "$work/autopkgtest-$release" --summary-file "$result/autopkgtest-summary" \
     "$(ls "$result"/pulvaneta_*.dsc)" "$deb" -- unshare --release "$release" --tarball "$tarball" >&2 ||
     { cat "$result/autopkgtest-summary" >&2 || true; fail "autopkgtest on $release failed"; }
   cat "$result/autopkgtest-summary" >&2
