@@ -80,8 +80,8 @@ timed() {
   if [ "$rc" = 0 ]; then
     echo "cleanroom: $name passed in $(cat "$logs/$name.time") s" >&2
   else
-    echo "cleanroom: $name FAILED ($rc) in $(cat "$logs/$name.time") s; the end of its log:" >&2
-    tail -n 40 "$logs/$name.log" | sed "s/^/  $name: /" >&2
+    echo "cleanroom: $name FAILED ($rc) in $(cat "$logs/$name.time") s; its failures (the log: $logs/$name.log):" >&2
+    grep -E '^([0-9]+: )?FAIL|\((Failed|Timeout)\)|error:' "$logs/$name.log" | tail -n 30 | sed "s/^/  $name: /" >&2
   fi
   return "$rc"
 }
