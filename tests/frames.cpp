@@ -3,8 +3,10 @@
 // for the end-to-end tests (a run of steps) and the browser test (a few
 // named games). The points the runs click are named in screen_points.h.
 //
-// Usage: pulvaneta_frames OUT_PREFIX [--no-window] [--no-audio] [STEP...]:
-// without a window or sound output on the machine, and the steps
+// Usage: pulvaneta_frames OUT_PREFIX [--no-window] [--no-audio]
+// [--keys-instead] [STEP...]: without a window or sound output on the
+// machine; with a window that answers the start-up question once standard
+// input has ended (its keys are the "key" steps); and the steps
 //   wait MS          later steps come MS milliseconds later (the first at 1000)
 //   click P          move there, press and release the left button
 //   move P | press P | release P
@@ -14,7 +16,8 @@
 //   eof              the end of standard input
 //   break            Ctrl-C
 // where a point P is X Y or a name of screen_points (tile88, about, quit,
-// ok, away). Writes OUT_PREFIX.ppm (when graphics opened),
+// ok, away). Writes OUT_PREFIX.ppm (when graphics opened, or the text
+// screen when the window showed it and graphics never opened),
 // OUT_PREFIX.console, and OUT_PREFIX.info with the lines "exit CODE" (or
 // "exit running" when the game still waited at the end of the steps) and
 // "cursor X Y VISIBLE".
@@ -36,6 +39,7 @@
 
 #include "common/frame_convert.h"
 #include "common/pc_keys.h"
+#include "common/text_screen.h"
 #include "platform/graph.h"
 #include "platform/video.h"
 #include "support/screen_points.h"
@@ -249,6 +253,8 @@ int RunSteps(const char* tool, const std::string& prefix, int argc, char** argv)
       host.window_available = false;
     } else if (step == "--no-audio") {
       host.audio_available = false;
+    } else if (step == "--keys-instead") {
+      host.keys_instead = true;
     } else if (step == "wait" && left >= 1) {
       t += static_cast<uint64_t>(std::strtoul(argv[++i], nullptr, 0));
     } else if ((step == "click" || step == "move" || step == "press" || step == "release") &&
@@ -295,9 +301,17 @@ int RunSteps(const char* tool, const std::string& prefix, int argc, char** argv)
     // The game waits for more: what it shows now is what the window shows.
   }
 
-  if (!host.presented.empty()) {
+  std::vector<uint8_t> shown = host.presented;
+  if (shown.empty() && host.keys_from_window) {
+    // The window shows the text screen that the console's bytes made.
+    hosts::common::TextScreen text;
+    text.Write(host.console.data(), host.console.size());
+    shown.resize(platform::kScreenWidth * platform::kScreenHeight);
+    text.Render(shown.data());
+  }
+  if (!shown.empty()) {
     std::string ppm = "P6\n640 480\n255\n";
-    for (uint8_t index : host.presented) {
+    for (uint8_t index : shown) {
       const platform::Rgb& rgb = platform::kVgaPalette[index & 15];
       ppm += static_cast<char>(rgb.r);
       ppm += static_cast<char>(rgb.g);

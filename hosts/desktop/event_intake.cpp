@@ -339,7 +339,7 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
       // window ready meanwhile, so that graphics only have to show it.
       if (sleep_us >= kPrepareInWaitUs && start_.PrepareWindowStep()) continue;
       // Standard input is read only while no window is shown: in graphics
-      // mode the keys come from the window.
+      // mode, and at a prompt the window asks, the keys come from the window.
       ReadTerminal(sleep_us);
       continue;
     }

@@ -85,10 +85,19 @@ void SdlHost::Shutdown(int exit_code) {
   } else if (no_window_for_ != nullptr) {
     // Beside the program's own report (the graphics error, or the end at
     // the prompt): why there was no window.
-    const char* cause = Set("DISPLAY") || Set("WAYLAND_DISPLAY")
-                            ? "the display would not take a window"
-                            : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    std::fprintf(stderr, "pulvaneta: no window for %s: %s\n", no_window_for_, cause);
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+      std::fprintf(stderr,
+                   "pulvaneta: no window for %s: no display: neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set\n",
+                   no_window_for_);
+    } else {
+      const char* x11 = std::getenv("DISPLAY");
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr,
+                   "pulvaneta: no window for %s: the display could not be reached "
+                   "(DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                   no_window_for_, x11 ? x11 : "", wayland ? wayland : "");
+    }
   }
   if (!audio_ended) {
     // The opener sits in a stalled sound server, in objects that would be

@@ -4,7 +4,8 @@
 # driver itself (and would fall back to one that shows nothing) or is told to
 # use X11. Standard output, a pipe, holds exactly the predicted bytes. Without
 # a sound output the start-up prompt comes first and takes its answer from
-# standard input.
+# standard input, or, with nothing there to read and no window to ask in,
+# ends the game with "^C" and 255. Standard error says why there is no window.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
@@ -30,4 +31,24 @@ SDL_VIDEODRIVER=x11 check_run card /dev/null
 printf p >"$E2E_TMP/answer"
 e2e_expect speaker --no-window --no-audio type p
 SDL_AUDIODRIVER=no-such-driver check_run speaker "$E2E_TMP/answer"
+
+# Standard error says why there is no window, beside the program's report.
+no_display='no display: neither DISPLAY nor WAYLAND_DISPLAY is set'
+grep -qxF "pulvaneta: no window for the game: $no_display" "$E2E_TMP/stderr" || {
+  cat "$E2E_TMP/stderr" >&2
+  e2e_fail "standard error does not say why graphics could not start"
+}
+
+# Standard input with nothing at all, and no window to ask in: the end of
+# input ends the game at the prompt, and standard error says why.
+e2e_expect ended --no-window --no-audio --keys-instead eof
+SDL_AUDIODRIVER=no-such-driver e2e_start_game /dev/null
+e2e_wait_game 10
+[ "$GAME_RC" = 255 ] || e2e_fail "nothing to read: exit code $GAME_RC, not 255"
+e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/ended.console" "nothing to read: standard output"
+e2e_ends_with "$E2E_TMP/stdout" '^C\r\n' "nothing to read: standard output"
+grep -qxF "pulvaneta: no window for the start-up question: $no_display" "$E2E_TMP/stderr" || {
+  cat "$E2E_TMP/stderr" >&2
+  e2e_fail "standard error does not say why nobody was asked"
+}
 echo "PASS"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Without a sound output the game holds its start-up prompt before the window
 # opens. P answered through a real pipe or on a real terminal opens the
-# window and the game plays until Escape (code 0); the end of standard input
-# (nothing there at all, or a pipe that closes after keys that answer
-# nothing) and SIGINT end it at the prompt with "^C" and code 255. Standard
+# window and the game plays until Escape (code 0); the end of a standard
+# input that held keys answering nothing, and SIGINT, end it at the prompt
+# with "^C" and code 255; standard input with nothing at all has the window
+# ask instead, where Ctrl+C ends it the same way. Standard
 # output holds exactly the predicted bytes; the terminal is raw at the
 # prompt, its own while the window is open, and as before after the end.
 source "$(dirname "$0")/lib.sh"
@@ -48,8 +49,14 @@ exec 7>&-
 [ "$GAME_RC" = 0 ] || e2e_fail "P through a pipe: exit code $GAME_RC, not 0"
 e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/speaker.console" "P through a pipe: standard output"
 
-# The end of standard input at the prompt.
+# Standard input that ends without a byte (/dev/null, as a desktop menu
+# gives it) cannot answer: the window asks instead (menu_start_test plays
+# it), and Ctrl+C there ends the game as the end of input did before.
+e2e_expect asked --no-audio --keys-instead eof
 e2e_start_game /dev/null
+e2e_find_window
+e2e_expect_frame "$E2E_TMP/shot.ppm" asked 2
+e2e_keys ctrl+c
 e2e_wait_game 10
 [ "$GAME_RC" = 255 ] || e2e_fail "no standard input: exit code $GAME_RC, not 255"
 e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/ended.console" "no standard input: standard output"
