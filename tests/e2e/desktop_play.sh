@@ -10,7 +10,9 @@
 # Use: source lib.sh and stacks.sh, e2e_init, stacks_init, start the X server
 # and the desktop, then play_on_desktop WHAT GAME_COMMAND... where WHAT names
 # the desktop in messages. PLAY_FRAME_WINDOW_DISPLAY, when set, is the X
-# display on which the game's window can be asked for its frame.
+# display on which the game's window can be asked for its frame;
+# PLAY_FRAME_SHADOW, the pixels of each side of that frame that are the
+# window manager's shadow (default 0).
 
 # Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
 # a screenshot that shows the expected frame NAME, at a scale for which the
@@ -79,6 +81,11 @@ play_frame_on_screen() {
   read -r left right top bottom <<<"$extents"
   local width=$((640 * SHOT_SCALE)) height=$((480 * SHOT_SCALE))
   e2e_note "$PLAY_WHAT: screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y; frame $left $right $top $bottom"
+  # What of each side is the window manager's shadow, which need not lie
+  # on the screen.
+  local shadow=${PLAY_FRAME_SHADOW:-0}
+  left=$((left > shadow ? left - shadow : 0)) right=$((right > shadow ? right - shadow : 0))
+  top=$((top > shadow ? top - shadow : 0)) bottom=$((bottom > shadow ? bottom - shadow : 0))
   [ $((SHOT_X - left)) -ge 0 ] && [ $((SHOT_Y - top)) -ge 0 ] &&
     [ $((SHOT_X + width + right)) -le "$SCREEN_WIDTH" ] &&
     [ $((SHOT_Y + height + bottom)) -le "$SCREEN_HEIGHT" ] ||
