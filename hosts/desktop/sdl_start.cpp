@@ -49,7 +49,11 @@ void SdlStart::Begin() {
   // The main thread calls no SDL until it has joined the starter
   // (JoinStarter). The probe's question about the audio output waits only
   // for the opener's first open. See README.md for the threads.
-  SignalsBlockedForNewThreads blocked;
+  //
+  // Both keep the game's signal mask: libdbus, whose bus connection SDL's
+  // start makes here, gives the process it forks (dbus-launch) its caller's
+  // mask again, past any fork handler. A signal taken on either only counts
+  // and wakes the main thread, or ends the game, as on the main thread.
   starter_ = std::thread([this] { RunStarter(); });
 }
 
