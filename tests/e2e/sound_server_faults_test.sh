@@ -27,6 +27,19 @@ wakeups_per_10s() {
   echo $(((after - before) * 10 / seconds))
 }
 
+# The sound heard since the release kept in RELEASED, of any kind (a clip's
+# samples too): within LIMIT_MS of the release and MIN_MS to MAX_MS long.
+sound_heard() {
+  local what=$1 limit_ms=$2 min_ms=$3 max_ms=$4 heard delay length
+  heard=$(python3 "$(dirname "$0")/sound_record.py" --sound "$E2E_TMP/heard" "$RELEASED")
+  [ "$heard" != none ] || e2e_fail "$what: nothing heard"
+  read -r delay length <<<"$heard"
+  e2e_note "$what: heard after $delay ms, $length ms long"
+  python3 -c 'import sys; d, l, limit, low, high = map(float, sys.argv[1:]); sys.exit(not (d <= limit and low <= l <= high))' \
+    "$delay" "$length" "$limit_ms" "$min_ms" "$max_ms" ||
+    e2e_fail "$what: heard after $delay ms, $length ms long, not within $limit_ms ms and $min_ms to $max_ms ms long"
+}
+
 start_game_on() {
   stacks_start_sound "$1"
   stacks_start_recording
@@ -58,9 +71,15 @@ e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
 stacks_click_heard "the click after the stall" 250
 e2e_expect_frame "$E2E_TMP/shot.ppm" back 2
-e2e_keys Escape
+# The quit button's clip (its 41 ms of card samples) after the stall, whole,
+# before the game ends.
+e2e_move_to $(e2e_point quit)
+sleep 0.3
+stacks_click
 e2e_wait_game 10
-[ "$GAME_RC" = 0 ] || e2e_fail "after the stall: exit code $GAME_RC after Escape"
+[ "$GAME_RC" = 0 ] || e2e_fail "after the stall: exit code $GAME_RC after the quit button"
+sleep 0.3
+sound_heard "the quit clip after the stall" 250 35 60
 stacks_cleanup
 STACK_PIDS=()
 
@@ -87,6 +106,9 @@ sleep 0.3
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
 stacks_click_heard "PipeWire started again: the click" 250
+# The first sound of the new output, and the click alone: the clip cut off
+# by the kill is not played after it.
+sound_heard "PipeWire started again: all that the click brought" 250 9.5 11.5
 e2e_keys Escape
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || e2e_fail "after PipeWire's return: exit code $GAME_RC after Escape"
