@@ -4,9 +4,19 @@
 # dependency: the packaging writes it from sdl-depends in the build folder
 # ("libsdl2-2.0-0 (>= 2.24.0)"). Where there is no symbols file (not Debian),
 # nothing is written.
-file(GLOB sdl_symbols_found /var/lib/dpkg/info/libsdl2-2.0-0*.symbols)
-list(SORT sdl_symbols_found)
-list(GET sdl_symbols_found 0 sdl_symbols_default)
+# dpkg tells where the symbols file of SDL's package for the architecture
+# built for is (DEB_HOST_ARCH in a package build, cross builds too).
+set(sdl_symbols_default)
+find_program(DPKG_QUERY dpkg-query)
+if(DPKG_QUERY)
+  set(sdl_arch "$ENV{DEB_HOST_ARCH}")
+  if(NOT sdl_arch)
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE sdl_arch
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  execute_process(COMMAND ${DPKG_QUERY} --control-path libsdl2-2.0-0:${sdl_arch} symbols
+    OUTPUT_VARIABLE sdl_symbols_default OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 set(SDL_SYMBOLS_FILE "${sdl_symbols_default}" CACHE FILEPATH "SDL's dpkg symbols file")
 set(SDL_DEPENDS_FILE ${CMAKE_BINARY_DIR}/sdl-depends)
 set(sdl_sources ${CMAKE_SOURCE_DIR}/hosts/desktop/sdl_library.h ${CMAKE_SOURCE_DIR}/hosts/desktop/sdl_library.cpp)

@@ -280,6 +280,23 @@ TEST_F(AboutBox, ReleasedOnOkClosesButReturnsOnlyWhenThePointerLeaves) {
   EXPECT_TRUE(SameScreen(host.FrameAt(950), StartupScreen()));
 }
 
+// A tap brings the jump and the click at one instant. The OK button's loop,
+// which the box's close left running, reads the pointer gone and ends; the
+// press is the quit button's, which the main loop enters next.
+TEST_F(AboutBox, AJumpFromOkAfterTheCloseWithAClickAtOnceReachesTheQuitButton) {
+  FilmingHost host;
+  host.WithoutCard();
+  ScriptOpening(host);
+  host.Click(400, kOk.x, kOk.y);
+  host.Click(1000, screen_points::kQuitButton.x, screen_points::kQuitButton.y);
+  ASSERT_EQ(RunScenario(host), 0);
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_TRUE(EndsWith(host.console, kExitLines));
+  // The quit follows the release's 50 ms pause, and the box was not closed again.
+  EXPECT_EQ(host.now_us, 1'050'000u);
+  EXPECT_TRUE(SameScreen(host.FrameAt(999), BeforeTheBox()));
+}
+
 TEST_F(AboutBox, EnteringOkWithTheButtonHeldIsAPress) {
   FilmingHost host;
   host.WithoutCard();

@@ -297,4 +297,70 @@ TEST(FrameConvert, HiddenCursorDrawsNothing) {
   }
 }
 
+// Presents in a row into one window, each checked against what the window
+// must show: the framebuffer, with the cursor on top where it is.
+TEST(FrameConvert, PresentsKeepTheCursorOnTopOfEveryChange) {
+  struct Step {
+    const char* what;
+    ScreenRect painted;  // filled with a new colour before the present
+    CursorState cursor;
+  };
+  // The About button's highlight and label under a resting arrow, as when
+  // the pointer hovers "O hre..." and does not move.
+  const Step steps[] = {
+      {"first frame", {0, 0, 639, 479}, {true, 495, 370}},
+      {"change under the resting cursor", {425, 355, 565, 385}, {true, 495, 370}},
+      {"change across part of it", {490, 360, 497, 375}, {true, 495, 370}},
+      {"change away from it", {10, 10, 50, 50}, {true, 495, 370}},
+      {"moved onto a change", {100, 100, 140, 140}, {true, 110, 110}},
+      {"hidden over a change", {100, 100, 140, 140}, {false, 110, 110}},
+      {"shown again over a change", {105, 105, 120, 120}, {true, 110, 110}},
+  };
+  for (int scale : {1, 2}) {
+    Window window(640 * scale, 480 * scale, 4);
+    ColorTable colors = TestColors();
+    Letterbox box = hosts::common::FitFrame(window.width, window.height);
+    std::vector<uint8_t> frame(kScreenWidth * kScreenHeight, 1);
+    CursorState drawn{};
+    uint8_t colour = 2;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ": " << step.what);
+      for (int y = step.painted.y1; y <= step.painted.y2; ++y) {
+        for (int x = step.painted.x1; x <= step.painted.x2; ++x)
+          frame[y * kScreenWidth + x] = colour;
+      }
+      colour = static_cast<uint8_t>(colour % 14 + 2);  // never the cursor's 0 or 15
+      platform::DirtyRegion dirty;
+      dirty.Add(step.painted);
+      platform::DirtyRegion shown = hosts::common::PresentInto(
+          frame.data(), dirty, drawn, step.cursor, colors, box, window.target);
+      drawn = step.cursor;
+      for (int wy = 0; wy < window.height; ++wy) {
+        for (int wx = 0; wx < window.width; ++wx) {
+          int sx = wx / scale, sy = wy / scale;
+          int pixel = step.cursor.visible ? CursorPixel(sx - step.cursor.x, sy - step.cursor.y) : 0;
+          uint32_t wanted = pixel == 1   ? colors.mapped[0]
+                            : pixel == 2 ? colors.mapped[15]
+                                         : colors.mapped[frame[sy * kScreenWidth + sx]];
+          ASSERT_EQ(window.At(wx, wy), wanted) << "screen pixel " << sx << "," << sy;
+        }
+      }
+      // What was painted goes to the display, and the cursor with it.
+      auto covered = [&](int x, int y) {
+        for (int i = 0; i < shown.count; ++i) {
+          const ScreenRect& r = shown.rects[i];
+          if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(covered(step.painted.x1, step.painted.y1));
+      EXPECT_TRUE(covered(step.painted.x2, step.painted.y2));
+      if (step.cursor.visible) {
+        EXPECT_TRUE(covered(step.cursor.x, step.cursor.y));
+        EXPECT_TRUE(covered(step.cursor.x + kCursorWidth - 1, step.cursor.y + kCursorHeight - 1));
+      }
+    }
+  }
+}
+
 }  // namespace

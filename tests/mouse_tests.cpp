@@ -42,6 +42,13 @@ class MouseDriver : public testing_host::GraphicsUpTest {
 
   // Function 3's button bits after one more poll.
   static uint16_t ButtonsAfterPoll() { return Call(3).bx; }
+
+  // A press and its release at one instant, where the pointer already is
+  // for the driver: no move before them.
+  void ClickInPlace(uint64_t time_ms, int16_t x, int16_t y) {
+    host.Press(time_ms, x, y);
+    host.Release(time_ms, x, y);
+  }
 };
 
 TEST_F(MouseDriver, ResetAnswersInstalledWithTwoButtons) {
@@ -185,7 +192,7 @@ TEST_F(MouseDriver, ResetClearsThePressCount) {
 class ClickAtOneInstant : public MouseDriver, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ClickAtOneInstant, ShowsTheButtonDownOnce) {
-  host.Click(100, 200, 300);
+  ClickInPlace(100, 200, 300);
   for (int i = 0; i < GetParam(); ++i) Call(3);
   EXPECT_TRUE(MouseLeftDown());
   EXPECT_FALSE(MouseLeftDown());
@@ -200,8 +207,25 @@ TEST_P(ClickAtOneInstant, ShowsTheButtonDownOnce) {
 // pointer poll of a push button's loop.
 INSTANTIATE_TEST_SUITE_P(PositionPollsBefore, ClickAtOneInstant, ::testing::Values(0, 1, 2, 3, 4));
 
+// A tap: the jump, the press and the release at one instant. The loop the
+// pointer leaves reads the new place and the button in its next polls, and
+// the main loop reads the button before the loop the pointer went to does:
+// the press comes once they have all read the move.
+TEST_F(MouseDriver, APressBehindAMoveWaitsUntilTheMoveHasSettled) {
+  host.MoveTo(100, 300, 200);
+  host.Press(100, 300, 200);
+  host.Release(100, 300, 200);
+  Registers moved = Call(3);
+  EXPECT_EQ(moved.cx, 300);
+  EXPECT_EQ(moved.dx, 200);
+  EXPECT_EQ(moved.bx, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(MouseLeftDown()) << "poll " << i + 2;
+  EXPECT_TRUE(MouseLeftDown());
+  EXPECT_FALSE(MouseLeftDown());
+}
+
 TEST_F(MouseDriver, ReleaseIsNotHeldForAProgramThatNeverAsks) {
-  host.Click(100, 200, 300);
+  ClickInPlace(100, 200, 300);
   uint16_t bits_seen = 0;
   for (int i = 0; i < 6; ++i) bits_seen |= ButtonsAfterPoll();
   EXPECT_EQ(bits_seen, 1);
@@ -265,7 +289,7 @@ TEST_F(MouseDriver, FocusLostReleasesHeldButtons) {
 }
 
 TEST_F(MouseDriver, PollsWaitOnTheHostOnceNothingChanges) {
-  host.Click(100, 10, 10);
+  ClickInPlace(100, 10, 10);
   EXPECT_TRUE(MouseLeftDown());
   EXPECT_FALSE(MouseLeftDown());
   // Right after a change a loop of the program needs a few quick polls to

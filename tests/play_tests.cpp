@@ -423,6 +423,55 @@ TEST(Play, MoveAfterMotionsGoesOutInTheFirstFrame) {
   EXPECT_LT(first_drawn, 1'020'000u + host.frame_interval_us);
 }
 
+// Records when each present showed the cursor where.
+class CursorWatchingHost : public ScriptedHost {
+ public:
+  struct Shown {
+    uint64_t time_us;
+    platform::CursorState cursor;
+  };
+  std::vector<Shown> shown;
+
+  void Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
+               platform::CursorState cursor) override {
+    shown.push_back({now_us, cursor});
+    ScriptedHost::Present(framebuffer, dirty, cursor);
+  }
+
+  // When the cursor was first shown at p at or after from_us; 0 when never.
+  uint64_t FirstShownAt(ScreenPoint p, uint64_t from_us) const {
+    for (const Shown& s : shown) {
+      if (s.time_us >= from_us && s.cursor.visible && s.cursor.x == p.x && s.cursor.y == p.y) {
+        return s.time_us;
+      }
+    }
+    return 0;
+  }
+};
+
+// After a button change the machine holds frames that only move the cursor
+// for the few polls in which the program draws its answer; a click that
+// draws nothing must still show the cursor's new place in the next frame,
+// not after a wait with the frame held.
+TEST(Play, AClickThatDrawsNothingShowsTheCursorAtOnce) {
+  const ScreenPoint kNothingThere[] = {
+      screen_points::kAway,  // no tile, no button
+      {20, 20},              // tile 1, far from the hole
+      {600, 200},            // the side panel beside its buttons
+  };
+  for (ScreenPoint p : kNothingThere) {
+    SCOPED_TRACE(testing::Message() << "click at " << p.x << "," << p.y);
+    CursorWatchingHost host;
+    host.Click(1000, p.x, p.y);
+    host.Escape(3000);
+    ASSERT_EQ(RunScenario(host), 0);
+    EXPECT_EQ(MoveCount, 0);
+    uint64_t shown_us = host.FirstShownAt(p, 1'000'000);
+    EXPECT_GE(shown_us, 1'000'000u);
+    EXPECT_LT(shown_us, 1'000'000u + host.frame_interval_us);
+  }
+}
+
 TEST(Play, EscapeEndsTheGameAfterTheRestOfItsPass) {
   ScriptedHost host;
   // The key and a press on tile 88 reach the same pass: the pass still
@@ -602,7 +651,8 @@ KeyOutcome PlayKeys(KeySituation situation, const std::vector<Keystroke>& keys,
   for (int k = 0; k < chain; ++k) {
     uint64_t at = kChainStartMs + kChainStepMs * static_cast<uint64_t>(k);
     if (k > 0) host.Release(at, static_cast<int16_t>(point_of_press(k - 1)), 430);
-    host.MoveTo(at, static_cast<int16_t>(point_of_press(k)), 430);
+    // The press brings its own place, with no move before it: a press
+    // behind a move would wait for the move to settle, passes later.
     host.Press(at, static_cast<int16_t>(point_of_press(k)), 430);
   }
   uint64_t chain_end = kChainStartMs + kChainStepMs * static_cast<uint64_t>(chain);

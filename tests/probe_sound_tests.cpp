@@ -19,6 +19,7 @@
 #include "shell/probe_sound.h"
 #include "shell/startup.h"
 #include "sound/sound_mode.h"
+#include "support/clip_faults.h"
 #include "support/game_texts.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,7 @@ using game_texts::kExitLines;
 using game_texts::kPrompt;
 using game_texts::kQuitAnswer;
 using game_texts::kSpeakerAnswer;
+using testing_host::ClipFileCase;
 using testing_host::RunScenario;
 using testing_host::ScriptedHost;
 
@@ -70,8 +72,11 @@ class ScriptedCard : public platform::PortHook {
   bool held_ = false;
 };
 
-// As RunScenario, with the card behind the ports.
+// As RunScenario, with the card behind the ports: P answers the prompt,
+// should it come, and Escape quits once the game is up.
 int RunWithCard(ScriptedHost& host, ScriptedCard& card) {
+  host.TerminalBytes(0, "p");
+  host.Escape(200);
   testing_host::PowerOn(host);
   platform::SetPortHook(&card);
   return platform::RunProgram(PulvanetaMain);
@@ -138,8 +143,6 @@ TEST_F(Probe, FourOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.TerminalBytes(0, "p");
-    host.Escape(200);
     ScriptedCard card(c.answers);
     EXPECT_EQ(RunWithCard(host, card), 0);
     EXPECT_EQ(host.console, c.console + kExitLines);
@@ -200,29 +203,57 @@ TEST_F(Probe, PromptTakesOnlyKOrP) {
   }
 }
 
-TEST_F(Probe, KnockClipFaults) {
+// Standard input ends before the prompt has its answer (a desktop menu gives
+// the game /dev/null): a host that takes keys another way is asked, and the
+// window's keys answer as the terminal's would, with the same bytes and
+// codes. A host that cannot is asked too, and the end stops the game.
+TEST_F(Probe, KeysFromTheWindowAfterTheEndOfInput) {
   struct Case {
     const char* what;
-    int size;  // -1: no file
-    mode_t mode;
+    bool keys_instead;
+    std::vector<uint8_t> keys;  // in the window, as PC codes
+    bool brk;                   // then Ctrl-C in the window
     int code;
+    std::string console;
   };
+  const std::string speaker = std::string(kPrompt) + kSpeakerAnswer + kExitLines;
   const Case cases[] = {
-      {"missing", -1, 0644, 2},
-      {"one byte short", 4092, 0644, 100},
-      {"exactly long enough", 4093, 0644, 0},
-      {"longer", 5000, 0644, 0},
-      {"read-only", 4093, 0444, 0},
-      {"unreadable", 4093, 0000, 5},
+      {"K", true, {'K'}, false, 0, std::string(kPrompt) + kQuitAnswer},
+      {"junk, then k", true, {'x', 13, 'k'}, false, 0, std::string(kPrompt) + kQuitAnswer},
+      {"p", true, {'p'}, false, 0, speaker},
+      {"the Down arrow", true, {0}, false, 0, speaker},
+      {"Ctrl-C", true, {'x'}, true, 255, std::string(kPrompt) + "^C\r\n"},
+      {"no other way", false, {'k'}, false, 255, std::string(kPrompt) + "^C\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.mode == 0 && geteuid() == 0) continue;  // root reads it all the same
-    std::filesystem::remove("tuk.wav");
-    if (c.size >= 0) {
-      WriteKnock(static_cast<size_t>(c.size));
-      ASSERT_EQ(chmod("tuk.wav", c.mode), 0);
-    }
+    ScriptedHost host;
+    host.audio_available = false;
+    host.keys_instead = c.keys_instead;
+    host.TerminalEnd(0);
+    for (uint8_t key : c.keys) host.Key(200, key, key == 0 ? 80 : 0);
+    if (c.brk) host.Simple(300, platform::HostEventKind::Break);
+    host.Escape(1000);
+    EXPECT_EQ(RunScenario(host), c.code);
+    EXPECT_EQ(host.console, c.console);
+    EXPECT_EQ(host.keys_instead_asked, 1);
+    EXPECT_EQ(host.window_opens, c.console == speaker ? 1 : 0);
+  }
+  // With a card nobody asks for a key.
+  CopyGameKnock();
+  ScriptedHost host;
+  host.keys_instead = true;
+  host.TerminalEnd(0);
+  host.Escape(1000);
+  EXPECT_EQ(RunScenario(host), 0);
+  EXPECT_EQ(host.keys_instead_asked, 0);
+}
+
+TEST_F(Probe, KnockClipFaults) {
+  for (const ClipFileCase& c : testing_host::ClipFileCases(KnockClipSize)) {
+    SCOPED_TRACE(c.what);
+    if (!testing_host::HoldsForThisUser(c)) continue;
+    ASSERT_TRUE(testing_host::LayOutClipFile(c, "tuk.wav", [&](size_t size) { WriteKnock(size); }));
     ScriptedHost host;
     host.Escape(200);
     EXPECT_EQ(RunScenario(host), c.code);
@@ -231,12 +262,11 @@ TEST_F(Probe, KnockClipFaults) {
       EXPECT_EQ(Knock(), FileBytes("tuk.wav", KnockClipSize));
       continue;
     }
-    char report[32];
-    std::snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
-    EXPECT_EQ(host.console.rfind(std::string(kCardLine) + report, 0), 0u) << host.console;
+    std::string report = testing_host::RuntimeErrorOpening(c.code);
+    EXPECT_EQ(host.console.rfind(kCardLine + report, 0), 0u) << host.console;
     EXPECT_TRUE(EndsWith(host.console, ".\r\n")) << host.console;
     // The location (SSSS:OOOO), the full stop and the line end close it.
-    EXPECT_EQ(host.console.size(), sizeof kCardLine - 1 + std::strlen(report) + 9 + 1 + 2);
+    EXPECT_EQ(host.console.size(), sizeof kCardLine - 1 + report.size() + 9 + 1 + 2);
     EXPECT_EQ(host.window_opens, 0);
   }
   std::filesystem::remove("tuk.wav");
@@ -253,8 +283,6 @@ TEST_F(Probe, KnockClipUntouchedWithoutACardAtTheFirstProbe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedHost host;
-    host.TerminalBytes(0, "p");
-    host.Escape(200);
     ScriptedCard card(c.answers);
     EXPECT_EQ(RunWithCard(host, card), 0);
     EXPECT_EQ(host.console.find("Runtime error"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "sound/blaster.h"
 #include "sound/quit_clip.h"
 #include "sound/sound_mode.h"
+#include "support/clip_faults.h"
 #include "support/machine_fixture.h"
 #include "support/scripted_host.h"
 #include "support/temp_folder.h"
@@ -77,32 +78,25 @@ TEST_F(QuitClipPlay, EveryCallReadsTheFileAgain) {
 }
 
 TEST_F(QuitClipPlay, FaultsStopTheProgramWithGraphicsUp) {
-  struct Case {
-    const char* what;
-    int size;  // -1: no file
-    mode_t mode;
-    int code;
-  };
-  const Case cases[] = {
-      {"missing", -1, 0644, 2},
-      {"one byte short", 670, 0644, 100},
-      {"unreadable", 671, 0000, 5},
-  };
-  for (const Case& c : cases) {
+  for (const testing_host::ClipFileCase& c : testing_host::ClipFileCases(QuitClipSize)) {
     SCOPED_TRACE(c.what);
-    if (c.mode == 0 && geteuid() == 0) continue;  // root reads it all the same
-    std::filesystem::remove("zvuk.wav");
-    if (c.size >= 0) {
-      WriteClip(static_cast<size_t>(c.size));
-      ASSERT_EQ(chmod("zvuk.wav", c.mode), 0);
-    }
+    if (!testing_host::HoldsForThisUser(c)) continue;
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(
+        testing_host::LayOutClipFile(c, "zvuk.wav", [&](size_t size) { file = WriteClip(size); }));
     host.console.clear();
+    host.samples.clear();
+    if (c.code == 0) {
+      PlayQuitClip();
+      EXPECT_EQ(host.console, "");
+      ASSERT_EQ(host.samples.size(), 1u);
+      EXPECT_EQ(host.samples[0].samples, Played(file));
+      continue;
+    }
     EXPECT_EQ(testing_host::StopCode(PlayQuitClip), c.code);
-    char report[32];
-    std::snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
-    EXPECT_EQ(host.console.rfind(report, 0), 0u) << host.console;
     EXPECT_TRUE(platform::GraphicsActive());
     EXPECT_TRUE(host.window_open);
+    EXPECT_EQ(host.console.rfind(testing_host::RuntimeErrorOpening(c.code), 0), 0u) << host.console;
     EXPECT_TRUE(host.samples.empty()) << "no sound is started";
     platform::CloseOpenHandles();
   }

@@ -238,4 +238,31 @@ void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Le
   }
 }
 
+platform::DirtyRegion PresentInto(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
+                                  platform::CursorState drawn, platform::CursorState cursor,
+                                  const ColorTable& colors, const Letterbox& box,
+                                  PixelTarget& target) {
+  // Converted from the framebuffer, never from the target: the frame's own
+  // areas and where the cursor was. Sent: all of it, where the cursor's old
+  // and new places overlap as one rectangle.
+  platform::DirtyRegion shown;
+  ScreenRect old_cursor = drawn.visible ? CursorRect(drawn) : ScreenRect{};
+  ScreenRect new_cursor = cursor.visible ? CursorRect(cursor) : ScreenRect{};
+  bool cursor_changed = drawn.visible != cursor.visible ||
+                        (cursor.visible && (drawn.x != cursor.x || drawn.y != cursor.y));
+  for (int i = 0; i < dirty.count; ++i) {
+    ConvertRect(framebuffer, dirty.rects[i], colors, box, target);
+    shown.Add(dirty.rects[i]);
+  }
+  if (!old_cursor.Empty() && cursor_changed) {
+    ConvertRect(framebuffer, old_cursor, colors, box, target);
+    shown.Add(old_cursor);
+  }
+  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
+    DrawCursor(cursor, colors, box, target);
+    shown.Add(new_cursor);
+  }
+  return shown;
+}
+
 }  // namespace hosts::common

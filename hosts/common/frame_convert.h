@@ -66,4 +66,14 @@ platform::ScreenRect CursorRect(platform::CursorState cursor);
 // Draws the cursor over the target if it is visible, clipped to the frame.
 void DrawCursor(platform::CursorState cursor, const ColorTable& colors, const Letterbox& box,
                 PixelTarget& target);
+
+// One present into a target that shows the frame as last presented, with the
+// cursor `drawn` over it: the changed rectangles of the framebuffer, the
+// cursor's old place when it moved or went, and the cursor drawn again over
+// anything painted, whether it moved or not, so that it stays on top. Gives
+// the screen rectangles to send to the display.
+platform::DirtyRegion PresentInto(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
+                                  platform::CursorState drawn, platform::CursorState cursor,
+                                  const ColorTable& colors, const Letterbox& box,
+                                  PixelTarget& target);
 }  // namespace hosts::common

@@ -72,9 +72,23 @@ void EventIntake::WindowOpened() {
   X11UseCorePointerEvents(window_.X11());
 }
 
+void EventIntake::PlacePointerAfterChange() {
+  int x = 0, y = 0;
+  // A held button keeps the pointer's place from the motions it captures.
+  if (buttons_held_ != 0 || !window_.PointerOverWindow(x, y)) return;
+  pointer_known_ = true;
+  pointer_x_ = x;
+  pointer_y_ = y;
+  QueuePointer(HostEventKind::PointerMoved, x, y, MouseButton::Left);
+}
+
 void EventIntake::WindowClosing() {
   if (buttons_held_ != 0) sdl::CaptureMouse(SDL_FALSE);
   buttons_held_ = 0;
+}
+
+bool EventIntake::InputGaveNothing() const {
+  return terminal_ended_ && !terminal_gave_bytes_ && !StdinIsTerminal();
 }
 
 void EventIntake::WindowClosed() {
@@ -145,6 +159,10 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       window_.RepaintAll();
+      PlacePointerAfterChange();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      PlacePointerAfterChange();
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       window_.UpdateFrameInterval();
@@ -252,6 +270,7 @@ void EventIntake::ReadTerminal(uint64_t timeout_us) {
   bool read_input = !terminal_ended_ && queue_.Free() >= static_cast<int>(kReadChunk);
   switch (TerminalWait(timeout_us, read_input, bytes, sizeof bytes, got)) {
     case TerminalWaitResult::Bytes:
+      terminal_gave_bytes_ = true;
       for (size_t i = 0; i < got; ++i) {
         HostEvent event;
         event.kind = HostEventKind::TerminalByte;
@@ -333,6 +352,8 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     } else {
       TakeSdlQueue();
     }
+    // The pump may have read a buffer's release that a held frame waited for.
+    window_.ShowHeldFrame();
     if (queue_.Count() > 0) continue;
     if (window_.X11().fd >= 0) {
       WaitForDisplay(sleep_us, now);

@@ -34,6 +34,11 @@ class EventIntake {
   // The window has closed: what it had sent belongs to graphics mode.
   void WindowClosed();
 
+  // Standard input has ended without a byte, and is no terminal: nothing
+  // there could ever answer (the /dev/null a desktop menu gives, an empty
+  // file or pipe).
+  bool InputGaveNothing() const;
+
  private:
   static constexpr size_t kReadChunk = 64;
 
@@ -58,6 +63,10 @@ class EventIntake {
   void TakeKeyDown(const SDL_KeyboardEvent& key);
   void TakeText(const char* text);
   void TakeWindowEvent(const SDL_WindowEvent& window_event);
+  // The window's size or place changed (full screen, a window manager's
+  // move): the pointer stands still over another point of it, and no motion
+  // says so. Its place is taken from the system.
+  void PlacePointerAfterChange();
 
   const HostClock& clock_;
   SdlStart& start_;
@@ -66,6 +75,7 @@ class EventIntake {
 
   platform::HostEventQueue queue_;
   bool terminal_ended_ = false;
+  bool terminal_gave_bytes_ = false;
   uint64_t last_pump_us_ = 0;
 
   uint32_t buttons_held_ = 0;

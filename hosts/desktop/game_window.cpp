@@ -11,6 +11,7 @@
 #include "sdl_library.h"
 #include "terminal.h"
 #include "wayland_connection.h"
+#include "window_fit.h"
 #include "window_icon.h"
 
 namespace hosts::desktop {
@@ -56,14 +57,6 @@ bool DriverNamedByUser(const char* driver) {
   return false;
 }
 
-// What a window needs around it on the screen: its frame, and on a
-// compositor, which tells a client neither its frame nor the panels (Wayland,
-// and the window manager of Weston's Xwayland), room for both.
-struct FrameAllowance {
-  int width = 0, height = 0;
-};
-constexpr FrameAllowance kCompositorAllowance = {16, 96};
-
 bool DriverIs(const char* name) {
   const char* driver = sdl::GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, name) == 0;
@@ -75,18 +68,18 @@ bool OnXwayland() {
   return DriverIs("x11") && name != nullptr && std::strncmp(name, "XWAYLAND", 8) == 0;
 }
 
+SDL_Rect UsableBounds() {
+  SDL_Rect usable{0, 0, 0, 0};
+  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  return usable;
+}
+
 // The largest whole scale at which the window and what it needs around it
 // fit the part of the screen that windows may take.
 int WindowScale(FrameAllowance frame) {
-  SDL_Rect usable{0, 0, 0, 0};
-  if (sdl::GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  SDL_Rect usable = UsableBounds();
   if (DriverIs("wayland")) frame = kCompositorAllowance;
-  return common::FittingScale(usable.w - frame.width, usable.h - frame.height);
-}
-
-bool SameCursor(CursorState a, CursorState b) {
-  if (a.visible != b.visible) return false;
-  return !a.visible || (a.x == b.x && a.y == b.y);
+  return FittingWindowScale(usable.w, usable.h, frame);
 }
 
 }  // namespace
@@ -140,7 +133,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 }
 
 bool GameWindow::Open(const ReadyVideo& ready) {
-  frame_fitted_ = false;
+  frame_fit_.Reset();
   x11_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
@@ -149,10 +142,17 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
-    window_ = CreateGameWindow(false);
+    // On Wayland the window is sized for its output before it shows.
+    bool wayland = DriverIs("wayland");
+    window_ = CreateGameWindow(wayland);
     if (window_ == nullptr) {
       StopVideo();
       return false;
+    }
+    if (wayland) {
+      sdl::SetWindowTitle(window_, kWindowTitle);
+      FitWaylandOutput();
+      sdl::ShowWindow(window_);
     }
   }
   x11_ = WindowX11Link(window_);
@@ -172,6 +172,7 @@ void GameWindow::Close() {
   X11ReleaseLink(x11_);
   wayland_.Stop();
   sdl::DestroyWindow(window_);
+  wayland_output_.Stop();
   window_ = nullptr;
   surface_ = nullptr;
   framebuffer_ = nullptr;
@@ -195,24 +196,35 @@ void GameWindow::EndIfDisplayLost() {
 }
 
 void GameWindow::FitFrame() {
-  if (frame_fitted_) return;
-  FrameAllowance frame;
-  X11FrameExtents extents;
-  if (X11ReadFrameExtents(window_, extents)) {
-    frame = FrameAllowance{extents.left + extents.right, extents.top + extents.bottom};
-  } else if (OnXwayland()) {
-    frame = kCompositorAllowance;
-  } else {
-    return;  // not known yet, or no window manager frames windows here
-  }
-  frame_fitted_ = true;
-  int scale = WindowScale(frame);
-  int width = 0, height = 0;
-  Size(width, height);
-  if (width == kScreenWidth * scale && height == kScreenHeight * scale) return;
-  sdl::SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+  if (frame_fit_.Fitted()) return;
+  FrameFit::Frame frame{X11ReadFrameExtents(window_), false};
+  if (!frame.extents) frame.on_xwayland = OnXwayland();
+  SDL_Rect usable = UsableBounds();
+  WindowSize current;
+  Size(current.width, current.height);
+  std::optional<WindowSize> fitting = frame_fit_.Fit(frame, usable.w, usable.h, current);
+  if (!fitting) return;
+  sdl::SetWindowSize(window_, fitting->width, fitting->height);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
+void GameWindow::FitWaylandOutput() {
+  WaylandOutputMode output;
+  if (!wayland_output_.Start(window_, output)) return;
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  Size(width, height);
+  sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
+  // The allowance is in the compositor's points.
+  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
+                  kCompositorAllowance.height * output.scale};
+  int density = PixelsPerCoordinate(pixel_width, width);
+  WindowExtent smallest = WindowExtentFor(1, density);
+  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  if (fitted.width != width || fitted.height != height) {
+    sdl::SetWindowSize(window_, fitted.width, fitted.height);
+  }
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -248,12 +260,17 @@ void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, i
 }
 
 bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {
-  int global_x = 0, global_y = 0, left = 0, top = 0, width = 0, height = 0;
-  sdl::GetGlobalMouseState(&global_x, &global_y);
-  sdl::GetWindowPosition(window_, &left, &top);
+  int width = 0, height = 0;
   Size(width, height);
-  window_x = global_x - left;
-  window_y = global_y - top;
+  // On X11 the server's answer: SDL's global state is a cache that only the
+  // raw pointer events it no longer gets (X11UseCorePointerEvents) renew.
+  if (!X11PointerInWindow(window_, window_x, window_y)) {
+    int global_x = 0, global_y = 0, left = 0, top = 0;
+    sdl::GetGlobalMouseState(&global_x, &global_y);
+    sdl::GetWindowPosition(window_, &left, &top);
+    window_x = global_x - left;
+    window_y = global_y - top;
+  }
   return window_x >= 0 && window_y >= 0 && window_x < width && window_y < height;
 }
 
@@ -316,6 +333,10 @@ void GameWindow::RepaintAll() {
   repaint_all_ = false;
 }
 
+void GameWindow::ShowHeldFrame() {
+  if (window_ != nullptr && wayland_.Active()) wayland_.ShowHeld();
+}
+
 void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                          CursorState cursor) {
   framebuffer_ = framebuffer;
@@ -330,26 +351,8 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   if (SDL_MUSTLOCK(surface_) && sdl::LockSurface(surface_) != 0) return;
   target.pixels = static_cast<uint8_t*>(surface_->pixels);
 
-  // Converted: the frame's own areas and where the cursor was, from the
-  // framebuffer, never from the window; the cursor is drawn again over
-  // whatever was painted, so that it stays on top. Sent to the display: all
-  // of it, where the cursor's old and new places overlap as one rectangle.
-  platform::DirtyRegion shown;
-  ScreenRect old_cursor = drawn_cursor_.visible ? common::CursorRect(drawn_cursor_) : ScreenRect{};
-  ScreenRect new_cursor = cursor.visible ? common::CursorRect(cursor) : ScreenRect{};
-  bool cursor_changed = !SameCursor(cursor, drawn_cursor_);
-  for (int i = 0; i < dirty.count; ++i) {
-    common::ConvertRect(framebuffer, dirty.rects[i], colors_, box_, target);
-    shown.Add(dirty.rects[i]);
-  }
-  if (!old_cursor.Empty() && cursor_changed) {
-    common::ConvertRect(framebuffer, old_cursor, colors_, box_, target);
-    shown.Add(old_cursor);
-  }
-  if (!new_cursor.Empty() && (cursor_changed || !shown.Empty())) {
-    common::DrawCursor(cursor, colors_, box_, target);
-    shown.Add(new_cursor);
-  }
+  platform::DirtyRegion shown =
+      common::PresentInto(framebuffer, dirty, drawn_cursor_, cursor, colors_, box_, target);
   if (SDL_MUSTLOCK(surface_)) sdl::UnlockSurface(surface_);
   drawn_cursor_ = cursor;
   SendToDisplay(target, shown);

@@ -10,6 +10,7 @@
 #include "host_clock.h"
 #include "platform/host.h"
 #include "wayland_connection.h"
+#include "window_frame_fit.h"
 #include "x11_connection.h"
 
 namespace hosts::desktop {
@@ -49,6 +50,8 @@ class GameWindow {
                platform::CursorState cursor);
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
+  // Shows what waited for the compositor to let go of a buffer (Wayland).
+  void ShowHeldFrame();
   void ToggleFullscreen();
   // Once the window manager has said what frame it puts around the window:
   // the window made smaller where that frame would not fit on the screen.
@@ -67,13 +70,16 @@ class GameWindow {
   void WindowToScreen(int window_x, int window_y, int16_t& screen_x, int16_t& screen_y);
   // The window's size in window coordinates; 0 x 0 when closed.
   void Size(int& width, int& height);
-  // Where the system's pointer is over the window; false when it is not.
+  // Where the system's pointer is over the window, as the system has it now
+  // where it tells that; false when it is not over the window.
   bool PointerOverWindow(int& window_x, int& window_y);
 
   // The window's X connection, empty under other drivers or when closed.
   X11Link& X11() { return x11_; }
 
  private:
+  // On Wayland: the window sized for its output, in the output's pixels.
+  void FitWaylandOutput();
   // The window surface as it is now; false when there is none. Marks a full
   // repaint when its size or format changed.
   bool CurrentSurface(common::PixelTarget& target);
@@ -95,8 +101,9 @@ class GameWindow {
   uint32_t frame_interval_us_ = 16'667;
   uint64_t last_shown_us_ = 0;
   X11Link x11_;
-  WaylandFrame wayland_;  // the window's pixels on Wayland, where it serves
-  bool frame_fitted_ = false;
+  WaylandFrame wayland_;          // the window's pixels on Wayland, where it serves
+  WaylandOutput wayland_output_;  // what the window is fitted to there
+  FrameFit frame_fit_;
   bool x11_fullscreen_ = false;  // asked of the window manager
 };
 

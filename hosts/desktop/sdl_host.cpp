@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "terminal.h"
 
@@ -15,11 +16,40 @@ void SdlHost::Start() {
   start_.Begin();
 }
 
-bool SdlHost::OpenWindow() {
-  if (window_.IsOpen()) return true;
-  if (!window_.Open(start_.TakeReadyVideo())) return false;
-  TerminalSetRaw(false);
+namespace {
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != 0;
+}
+
+}  // namespace
+
+bool SdlHost::ShowWindow(const char* for_what) {
+  if (!window_.Open(start_.TakeReadyVideo())) {
+    if (no_window_for_ == nullptr) no_window_for_ = for_what;
+    return false;
+  }
   events_.WindowOpened();
+  return true;
+}
+
+bool SdlHost::OpenWindow() {
+  // The window that asked the start-up question goes on with the game.
+  if (console_.Shown()) console_.Hide();
+  if (window_.IsOpen()) return true;
+  if (!ShowWindow("the game")) return false;
+  TerminalSetRaw(false);
+  return true;
+}
+
+bool SdlHost::KeysInstead() {
+  // A terminal, and input that held bytes, had their say; only input that
+  // could never answer is asked in the window instead, as DOS asked on the
+  // screen.
+  if (window_.IsOpen() || !events_.InputGaveNothing()) return false;
+  if (!ShowWindow("the start-up question")) return false;
+  console_.Show();
   return true;
 }
 
@@ -34,10 +64,12 @@ void SdlHost::CloseWindow() {
     static const char kClear[] = "\x1b[H\x1b[2J";
     WriteStdout(kClear, sizeof kClear - 1);
   }
+  console_.Clear();
   TerminalSetRaw(true);
 }
 
 bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
+  console_.Write(bytes, count);
   return WriteStdout(bytes, count);
 }
 
@@ -50,6 +82,13 @@ void SdlHost::Shutdown(int exit_code) {
     // Said at the end, on the terminal as it was: the game ran without sound
     // output and could not show its window.
     std::fprintf(stderr, "pulvaneta: SDL could not be loaded: %s\n", error);
+  } else if (no_window_for_ != nullptr) {
+    // Beside the program's own report (the graphics error, or the end at
+    // the prompt): why there was no window.
+    const char* cause = Set("DISPLAY") || Set("WAYLAND_DISPLAY")
+                            ? "the display would not take a window"
+                            : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::fprintf(stderr, "pulvaneta: no window for %s: %s\n", no_window_for_, cause);
   }
   if (!audio_ended) {
     // The opener sits in a stalled sound server, in objects that would be

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "audio_output.h"
+#include "console_window.h"
 #include "event_intake.h"
 #include "game_window.h"
 #include "host_clock.h"
@@ -41,14 +42,21 @@ class SdlHost final : public platform::Host {
     start_.Audio().PlaySamples(samples, count, rate_hz);
   }
   bool ConsoleOut(const char* bytes, size_t count) override;
+  bool KeysInstead() override;
   void Shutdown(int exit_code) override;
 
  private:
+  // Shows the window (made ready meanwhile, or made now); false when there
+  // is none to show, and why is said at the end: for names what it was for.
+  bool ShowWindow(const char* for_what);
+
   HostClock clock_;
   AudioOutput audio_{clock_};
   GameWindow window_{clock_};
   SdlStart start_{audio_};
   EventIntake events_{clock_, start_, audio_, window_};
+  ConsoleWindow console_{window_};
+  const char* no_window_for_ = nullptr;  // what wanted a window and got none
 };
 
 }  // namespace hosts::desktop

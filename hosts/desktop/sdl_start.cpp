@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "alsa_messages.h"
 #include "sdl_library.h"
 #include "terminal.h"
 
@@ -76,6 +77,7 @@ void SdlStart::RunStarter() {
     // that the opener's and the video's starts do not both make it at once.
     sdl::InitSubSystem(0);
   }
+  SilenceAlsaMessages();
   audio_.StartOpener(sdl_loaded_);
   if (!sdl_loaded_ || !video_on_starter_) return;
   video_started_ = StartVideo(true);

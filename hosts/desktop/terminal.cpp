@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 
 namespace hosts::desktop {
 namespace {
@@ -279,6 +280,10 @@ bool WaitReadable(int fd, uint64_t timeout_us) {
 
 bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
+}
+
+bool StdinIsTerminal() {
+  return input_is_terminal;
 }
 
 bool WriteStdout(const char* bytes, size_t count) {

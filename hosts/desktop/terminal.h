@@ -55,6 +55,8 @@ void InterruptibleSleep(uint64_t timeout_us);
 bool WaitReadable(int fd, uint64_t timeout_us);
 
 bool StdoutIsTerminal();
+// Whether standard input was a terminal at the start.
+bool StdinIsTerminal();
 
 // Writes all bytes to standard output; false when it fails (a closed pipe...).
 bool WriteStdout(const char* bytes, size_t count);

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "sdl_library.h"
 
@@ -35,6 +36,7 @@ struct Client {
   const wl_interface* shm;
   const wl_interface* shm_pool;
   const wl_interface* buffer;
+  const wl_interface* output;
 };
 
 const Client* TheClient() {
@@ -57,6 +59,7 @@ const Client* TheClient() {
     find(c.shm, "wl_shm_interface");
     find(c.shm_pool, "wl_shm_pool_interface");
     find(c.buffer, "wl_buffer_interface");
+    find(c.output, "wl_output_interface");
     return c;
   }();
   bool complete = client.marshal_flags && client.add_listener && client.get_version &&
@@ -75,8 +78,11 @@ constexpr uint32_t kBufferDestroy = 0;
 constexpr uint32_t kSurfaceAttach = 1;
 constexpr uint32_t kSurfaceDamage = 2;
 constexpr uint32_t kSurfaceCommit = 6;
-constexpr uint32_t kSurfaceDamageBuffer = 9;  // since version 4
+constexpr uint32_t kSurfaceDamageBuffer = 9;  // since kDamageBufferSince
 constexpr uint32_t kShmFormatXrgb8888 = 1;
+constexpr uint32_t kOutputRelease = 0;  // since version 3
+constexpr uint32_t kOutputReleaseSince = 3;
+constexpr uint32_t kOutputModeCurrent = 1;
 
 wl_proxy* Proxy(void* p) {
   return static_cast<wl_proxy*>(p);
@@ -109,19 +115,62 @@ void OnGlobalRemove(void*, wl_proxy*, uint32_t) {}
 void (*const kRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnGlobal),
                                            reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
 
+// The first output, bound while the registry is read, and what it says.
+struct OutputQuery {
+  wl_proxy* output = nullptr;
+  uint32_t version = 0;
+  WaylandOutput::State* state = nullptr;
+};
+
+void OnOutputGeometry(void* data, wl_proxy*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      const char*, const char*, int32_t transform) {
+  // Odd transforms (90, 270, and flipped 90, 270) turn the output on its side.
+  static_cast<WaylandOutput::State*>(data)->turned = (transform & 1) != 0;
+}
+
+void OnOutputMode(void* data, wl_proxy*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  auto* state = static_cast<WaylandOutput::State*>(data);
+  if ((flags & kOutputModeCurrent) == 0) return;
+  state->mode.width = width;
+  state->mode.height = height;
+  state->moded = true;
+}
+
+void OnOutputDone(void*, wl_proxy*) {}
+
+void OnOutputScale(void* data, wl_proxy*, int32_t factor) {
+  if (factor >= 1) static_cast<WaylandOutput::State*>(data)->mode.scale = factor;
+}
+
+void (*const kOutputListener[])(void) = {reinterpret_cast<void (*)(void)>(OnOutputGeometry),
+                                         reinterpret_cast<void (*)(void)>(OnOutputMode),
+                                         reinterpret_cast<void (*)(void)>(OnOutputDone),
+                                         reinterpret_cast<void (*)(void)>(OnOutputScale)};
+
+void OnOutputGlobal(void* data, wl_proxy* registry, uint32_t name, const char* interface,
+                    uint32_t version) {
+  const Client* client = TheClient();
+  auto* query = static_cast<OutputQuery*>(data);
+  if (query->output != nullptr || std::strcmp(interface, "wl_output") != 0) return;
+  uint32_t bound = std::min(version, kOutputReleaseSince);
+  query->output = client->marshal_flags(registry, kRegistryBind, client->output, bound, 0, name,
+                                        client->output->name, bound, nullptr);
+  query->version = bound;
+  if (query->output != nullptr) {
+    client->add_listener(query->output, const_cast<void (**)(void)>(kOutputListener), query->state);
+  }
+}
+
+void (*const kOutputRegistryListener[])(void) = {reinterpret_cast<void (*)(void)>(OnOutputGlobal),
+                                                 reinterpret_cast<void (*)(void)>(OnGlobalRemove)};
+
 void OnRelease(void* data, wl_proxy*) {
-  static_cast<WaylandFrame::Buffer*>(data)->busy = false;
+  auto* buffer = static_cast<WaylandFrame::Buffer*>(data);
+  buffer->ring->Released(buffer->index);
 }
 
 void (*const kBufferListener[])(void) = {reinterpret_cast<void (*)(void)>(OnRelease)};
 
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  if (a.w <= 0 || a.h <= 0) return b;
-  if (b.w <= 0 || b.h <= 0) return a;
-  int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-  int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-  return SDL_Rect{left, top, right - left, bottom - top};
-}
 #endif
 
 }  // namespace
@@ -136,6 +185,54 @@ bool WaylandConnectionBroken(SDL_Window* window) {
   (void)window;
   return false;
 #endif
+}
+
+bool WaylandOutput::Start(SDL_Window* window, WaylandOutputMode& mode) {
+  Stop();
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+  if (client == nullptr || !WindowOf(window, display, surface)) return false;
+  auto* display_proxy = reinterpret_cast<wl_proxy*>(display);
+  wl_proxy* registry = client->marshal_flags(display_proxy, kDisplayGetRegistry, client->registry,
+                                             client->get_version(display_proxy), 0, nullptr);
+  if (registry == nullptr) return false;
+  state_ = State{};
+  OutputQuery query;
+  query.state = &state_;
+  client->add_listener(registry, const_cast<void (**)(void)>(kOutputRegistryListener), &query);
+  // The globals, then what the output bound among them says of itself.
+  client->roundtrip(display);
+  if (query.output != nullptr) client->roundtrip(display);
+  client->destroy(registry);
+  output_ = query.output;
+  version_ = query.version;
+  if (!state_.moded) return false;
+  mode = state_.mode;
+  if (state_.turned) std::swap(mode.width, mode.height);
+  return true;
+#else
+  (void)window;
+  (void)mode;
+  return false;
+#endif
+}
+
+void WaylandOutput::Stop() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  const Client* client = TheClient();
+  if (output_ != nullptr && client != nullptr) {
+    if (version_ >= kOutputReleaseSince) {
+      client->marshal_flags(Proxy(output_), kOutputRelease, nullptr, version_,
+                            WL_MARSHAL_FLAG_DESTROY);
+    } else {
+      client->destroy(Proxy(output_));
+    }
+  }
+#endif
+  output_ = nullptr;
+  version_ = 0;
 }
 
 bool WaylandFrame::Start(SDL_Window* window) {
@@ -251,11 +348,12 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
         client->marshal_flags(pool, kShmPoolCreateBuffer, client->buffer, client->get_version(pool),
                               0, nullptr, static_cast<int32_t>(one * static_cast<size_t>(i)), width,
                               height, pitch, kShmFormatXrgb8888);
+    buffer.ring = &ring_;
+    buffer.index = i;
     if (buffer.proxy != nullptr) {
       client->add_listener(Proxy(buffer.proxy), const_cast<void (**)(void)>(kBufferListener),
                            &buffer);
     }
-    buffer.stale = SDL_Rect{0, 0, width, height};
   }
   client->marshal_flags(pool, kShmPoolDestroy, nullptr, client->get_version(pool),
                         WL_MARSHAL_FLAG_DESTROY);
@@ -267,6 +365,7 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
   }
   width_ = width;
   height_ = height;
+  ring_.Reset(width, height);
   return true;
 #else
   (void)width;
@@ -277,61 +376,70 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
 
 SDL_Surface* WaylandFrame::Surface(int width, int height) {
   if (!Active()) return nullptr;
-  if (pixels_ != nullptr && width == width_ && height == height_) return pixels_;
+  if (pixels_ != nullptr && !ring_.NeedsNewBuffers(width, height)) return pixels_;
   return MakeBuffers(width, height) ? pixels_ : nullptr;
 }
 
 void WaylandFrame::Show(const SDL_Rect* rects, int count) {
+  // One place is kept for what waited for a buffer; any rects past the
+  // rest join the last.
+  constexpr int kMaxChanged = Damage::kMaxRects - 1;
+  BufferRect changed[kMaxChanged];
+  int kept = 0;
+  if (rects == nullptr) {
+    changed[kept++] = BufferRect{0, 0, width_, height_};
+  } else {
+    for (int i = 0; i < count; ++i) {
+      BufferRect rect{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+      if (kept < kMaxChanged) {
+        changed[kept++] = rect;
+      } else {
+        changed[kMaxChanged - 1] = Union(changed[kMaxChanged - 1], rect);
+      }
+    }
+  }
+  Attach(changed, kept);
+}
+
+void WaylandFrame::ShowHeld() {
+  if (ring_.Held()) Attach(nullptr, 0);
+}
+
+void WaylandFrame::Attach(const BufferRect* changed, int count) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   const Client* client = TheClient();
   if (client == nullptr || pixels_ == nullptr) return;
-  SDL_Rect whole{0, 0, width_, height_};
-  if (rects == nullptr) {
-    rects = &whole;
-    count = 1;
-  }
-  SDL_Rect changed{0, 0, 0, 0};
-  for (int i = 0; i < count; ++i) changed = Union(changed, rects[i]);
-  // A buffer the compositor does not hold; if it holds them all, the one
-  // it had longest.
-  int chosen = (last_ + 1) % kBuffers;
-  for (int step = 1; step <= kBuffers; ++step) {
-    int i = (last_ + step) % kBuffers;
-    if (!buffers_[i].busy) {
-      chosen = i;
-      break;
-    }
-  }
-  for (Buffer& buffer : buffers_) buffer.stale = Union(buffer.stale, changed);
-  Buffer& buffer = buffers_[chosen];
-  SDL_Rect copy = buffer.stale;
+  // What waited for a buffer goes with this frame.
+  BufferRect all[Damage::kMaxRects];
+  int total = 0;
+  if (ring_.Held()) all[total++] = ring_.HeldChanges();
+  for (int i = 0; i < count && total < Damage::kMaxRects; ++i) all[total++] = changed[i];
+  BufferRect joined;
+  for (int i = 0; i < total; ++i) joined = Union(joined, all[i]);
+  BufferRing::Frame frame;
+  if (!ring_.Next(joined, frame)) return;
+  Buffer& buffer = buffers_[frame.buffer];
+  const BufferRect& copy = frame.copy;
   int pitch = width_ * 4;
-  for (int y = copy.y; y < copy.y + copy.h; ++y) {
+  for (int y = copy.y; y < copy.y + copy.height; ++y) {
     std::memcpy(
         buffer.pixels + static_cast<size_t>(y) * pitch + copy.x * 4,
         static_cast<const uint8_t*>(pixels_->pixels) + static_cast<size_t>(y) * pitch + copy.x * 4,
-        static_cast<size_t>(copy.w) * 4);
+        static_cast<size_t>(copy.width) * 4);
   }
-  buffer.stale = SDL_Rect{0, 0, 0, 0};
-  buffer.busy = true;
-  last_ = chosen;
   wl_proxy* surface = Proxy(surface_);
   uint32_t version = client->get_version(surface);
   client->marshal_flags(surface, kSurfaceAttach, nullptr, version, 0, Proxy(buffer.proxy), 0, 0);
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect& r = rects[i];
-    if (version >= 4) {
-      client->marshal_flags(surface, kSurfaceDamageBuffer, nullptr, version, 0, r.x, r.y, r.w, r.h);
-    } else {
-      // In the surface's points: the whole surface, as a scale may divide them.
-      client->marshal_flags(surface, kSurfaceDamage, nullptr, version, 0, 0, 0, INT32_MAX,
-                            INT32_MAX);
-    }
+  Damage damage = DamageFor(all, total, version);
+  uint32_t request = version >= kDamageBufferSince ? kSurfaceDamageBuffer : kSurfaceDamage;
+  for (int i = 0; i < damage.count; ++i) {
+    const BufferRect& r = damage.rects[i];
+    client->marshal_flags(surface, request, nullptr, version, 0, r.x, r.y, r.width, r.height);
   }
   client->marshal_flags(surface, kSurfaceCommit, nullptr, version, 0);
   client->flush(static_cast<wl_display*>(display_));
 #else
-  (void)rects;
+  (void)changed;
   (void)count;
 #endif
 }

@@ -6,12 +6,49 @@
 
 #include <cstdint>
 
+#include "wayland_buffers.h"
+
 namespace hosts::desktop {
 
 // Whether the window is SDL's on Wayland and its connection to the
 // compositor has broken (the compositor ended): SDL tells that only as a
 // quit event, as if the window had been closed.
 bool WaylandConnectionBroken(SDL_Window* window);
+
+// The compositor's first output as it tells it: its current mode in pixels
+// (as the output is turned) and its scale.
+struct WaylandOutputMode {
+  int width = 0, height = 0;
+  int scale = 1;
+};
+// The compositor's first output, bound for as long as the window lives:
+// the compositor keeps telling the surface it entered each output object
+// bound, and SDL's handlers there cannot take one that is gone.
+class WaylandOutput {
+ public:
+  WaylandOutput() = default;
+  WaylandOutput(const WaylandOutput&) = delete;
+  WaylandOutput& operator=(const WaylandOutput&) = delete;
+  ~WaylandOutput() { Stop(); }
+
+  // For a window of SDL's Wayland video; false when the compositor names no
+  // output or cannot be asked. Its mode, as then told, in mode.
+  bool Start(SDL_Window* window, WaylandOutputMode& mode);
+  // After the window is destroyed, before the connection closes.
+  void Stop();
+
+  // What the output says of itself, as its events fill it in.
+  struct State {
+    WaylandOutputMode mode;
+    bool turned = false;  // by a quarter or three: its mode's sides swap
+    bool moded = false;
+  };
+
+ private:
+  void* output_ = nullptr;
+  uint32_t version_ = 0;
+  State state_;
+};
 
 // The window's pixels on Wayland in shared-memory buffers handed to the
 // compositor with only the changed rects damaged. SDL's own window surface
@@ -35,21 +72,24 @@ class WaylandFrame {
   // made anew (black) when the size changes. nullptr when they cannot be.
   SDL_Surface* Surface(int width, int height);
   // Hands the compositor the rects of the pixels (all of them: nullptr).
+  // While it holds every buffer, they wait for one it lets go (ShowHeld).
   void Show(const SDL_Rect* rects, int count);
+  // Shows the changes that waited for a buffer, if one is free now.
+  void ShowHeld();
 
   struct Buffer {
     void* proxy = nullptr;  // the wl_buffer
     uint8_t* pixels = nullptr;
-    bool busy = false;  // held by the compositor until it releases it
-    // What changed in the pixels since this buffer last had them.
-    SDL_Rect stale{0, 0, 0, 0};
+    BufferRing* ring = nullptr;  // told when the compositor releases it
+    int index = 0;
   };
 
  private:
   void FreeBuffers();
   bool MakeBuffers(int width, int height);
+  void Attach(const BufferRect* changed, int count);
 
-  static constexpr int kBuffers = 3;
+  static constexpr int kBuffers = BufferRing::kBuffers;
   void* display_ = nullptr;
   void* surface_ = nullptr;
   void* registry_ = nullptr;
@@ -59,7 +99,7 @@ class WaylandFrame {
   size_t memory_size_ = 0;
   int width_ = 0, height_ = 0;
   Buffer buffers_[kBuffers];
-  int last_ = 0;
+  BufferRing ring_;
 };
 
 }  // namespace hosts::desktop

@@ -2,7 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +30,8 @@ using InternAtomFunction = Atom (*)(Display*, const char*, Bool);
 using SendEventFunction = Status (*)(Display*, Window, Bool, long, XEvent*);
 using FlushFunction = int (*)(Display*);
 using FreeFunction = int (*)(void*);
+using QueryPointerFunction = Bool (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*,
+                                      unsigned int*);
 using GetWindowPropertyFunction = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*,
                                           int*, unsigned long*, unsigned long*, unsigned char**);
 
@@ -60,7 +64,8 @@ Function XlibFunction(const char* name) {
 
 void (*connection_lost)() = nullptr;
 
-// Ours, and nothing in it is: the surface's pixels are SDL's.
+// We allocated the XImage, but its pixels belong to SDL's surface: free the
+// struct alone, not its data, as XDestroyImage would.
 void DestroyImage(XImage* image) {
   delete image;
 }
@@ -70,8 +75,31 @@ int OnIOError(Display*) {
   return 0;  // not reached: Xlib would end the process here
 }
 
-int OnError(Display*, XErrorEvent*) {
-  return 0;
+// What Xlib did with X errors before ours: its own report, which ends the
+// process.
+ErrorHandler xlib_error_handler = nullptr;
+
+// How long an X error waits for the server to close the connection: a server
+// going away reports requests on what it has destroyed, then closes.
+constexpr int kServerClosingWaitMs = 2'000;
+
+// Whether the X server closes the connection within kServerClosingWaitMs.
+// Only the hang-up is waited for: events still to be read behind the error
+// do not end the wait.
+bool ServerClosing(Display* display) {
+  pollfd socket{ConnectionNumber(display), POLLRDHUP, 0};
+  int ready = 0;
+  do {
+    ready = poll(&socket, 1, kServerClosingWaitMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// An X error: one of a server going away is left for the loss that follows
+// (OnIOError); any other is a fault, reported by Xlib as it would without us.
+int OnError(Display* display, XErrorEvent* error) {
+  if (ServerClosing(display) || xlib_error_handler == nullptr) return 0;
+  return xlib_error_handler(display, error);
 }
 
 // The display and window of an SDL window under X11.
@@ -326,7 +354,10 @@ void X11OnConnectionLost(void (*on_lost)()) {
   if (set_handler == nullptr) return;
   connection_lost = on_lost;
   set_handler(OnIOError);
-  if (set_error_handler != nullptr) set_error_handler(OnError);
+  if (set_error_handler != nullptr) {
+    ErrorHandler previous = set_error_handler(OnError);
+    if (previous != OnError) xlib_error_handler = previous;
+  }
 #else
   (void)on_lost;
 #endif
@@ -348,6 +379,24 @@ bool X11SetFullscreen(SDL_Window* window, bool fullscreen) {
 #endif
 }
 
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto query = XlibFunction<QueryPointerFunction>("XQueryPointer");
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (query == nullptr || !WindowOf(window, display, xwindow)) return false;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned int buttons = 0;
+  return query(display, xwindow, &root, &child, &root_x, &root_y, &x, &y, &buttons) != False;
+#else
+  (void)window;
+  (void)x;
+  (void)y;
+  return false;
+#endif
+}
+
 void X11AskFrameExtents(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
@@ -360,20 +409,17 @@ void X11AskFrameExtents(SDL_Window* window) {
 #endif
 }
 
-bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents) {
+std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!WindowOf(window, display, xwindow)) return false;
-  long values[4];
-  if (ReadProperty(display, xwindow, "_NET_FRAME_EXTENTS", values, 4) != 4) return false;
-  extents = X11FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
-                            static_cast<int>(values[2]), static_cast<int>(values[3])};
-  return true;
+  if (!WindowOf(window, display, xwindow)) return std::nullopt;
+  long items[4];
+  return FrameExtentsFromItems(items,
+                               ReadProperty(display, xwindow, "_NET_FRAME_EXTENTS", items, 4));
 #else
   (void)window;
-  (void)extents;
-  return false;
+  return std::nullopt;
 #endif
 }
 

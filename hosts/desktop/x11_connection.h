@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "window_frame_fit.h"
 
 namespace hosts::desktop {
 
@@ -93,7 +96,7 @@ void X11UseCorePointerEvents(const X11Link& link);
 // SDL's X11 video runs; does nothing under other drivers. The errors that a
 // server going away sends first (a window already gone) are not reported:
 // Xlib's own report would end the game with its text before the loss is
-// seen.
+// seen. Any other X error is Xlib's to report, as without this.
 void X11OnConnectionLost(void (*on_lost)());
 
 // The window manager's part, as the window manager hints (EWMH) have it,
@@ -104,12 +107,14 @@ void X11OnConnectionLost(void (*on_lost)());
 // pointer motions here (X11TakeMotions takes them).
 bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
 
+// Where the pointer is in the window's coordinates, as the X server has it
+// now (not as the last event said): false under other drivers, or when the
+// pointer is on another screen.
+bool X11PointerInWindow(SDL_Window* window, int& x, int& y);
+
 // The frame the window manager puts around the window: asked for before the
-// window is shown, read when it is about to be (false while not known).
-struct X11FrameExtents {
-  int left = 0, right = 0, top = 0, bottom = 0;
-};
+// window is shown, read when it is about to be (none while not known).
 void X11AskFrameExtents(SDL_Window* window);
-bool X11ReadFrameExtents(SDL_Window* window, X11FrameExtents& extents);
+std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window);
 
 }  // namespace hosts::desktop

@@ -247,30 +247,37 @@ var Page = (function () {
     toScreen: PageScreen.toScreen,
   };
 
-  var screenElement = PageScreen.element;
-  ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
-    screenElement.addEventListener(type, onPointer);
-  });
-  window.addEventListener('pointerdown', PageAudio.onGesture, true);
-  window.addEventListener('keydown', PageAudio.onGesture, true);
-  window.addEventListener('resize', fit);
-  watchPixelRatio();
-  document.addEventListener('visibilitychange', onVisibilityChange);
-  document.addEventListener('fullscreenchange', onFullscreenChange);
-  // The right button is the PC's, not the browser's menu.
-  screenElement.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  // Enter and Space on a button are the button's, not the PC's.
-  byId('bar').addEventListener('keydown', function (event) {
-    if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
-  });
-  byId('again').addEventListener('click', again);
-  var fullscreenButton = byId('fullscreen');
-  // Its room is kept either way, so that nothing moves as it shows.
-  if (document.fullscreenEnabled) fullscreenButton.classList.remove('unused');
-  fullscreenButton.addEventListener('click', toggleFullscreen);
-  PageConsole.render();
-  fit();
-  registerServiceWorker();
+  // The page's events, its layout and its worker: only where it can run.
+  function start() {
+    var screenElement = PageScreen.element;
+    ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
+      screenElement.addEventListener(type, onPointer);
+    });
+    // The events that let a page start its audio: a touch's press is none of
+    // them (its release is), and some engines start audio only inside one.
+    ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
+      window.addEventListener(type, PageAudio.onGesture, {capture: true, passive: true});
+    });
+    window.addEventListener('resize', fit);
+    watchPixelRatio();
+    document.addEventListener('visibilitychange', onVisibilityChange);
+    document.addEventListener('fullscreenchange', onFullscreenChange);
+    // The right button is the PC's, not the browser's menu.
+    screenElement.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    // Enter and Space on a button are the button's, not the PC's.
+    byId('bar').addEventListener('keydown', function (event) {
+      if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
+    });
+    byId('again').addEventListener('click', again);
+    var fullscreenButton = byId('fullscreen');
+    // Its room is kept either way, so that nothing moves as it shows.
+    if (document.fullscreenEnabled) fullscreenButton.classList.remove('unused');
+    fullscreenButton.addEventListener('click', toggleFullscreen);
+    PageConsole.render();
+    fit();
+    registerServiceWorker();
+  }
+  if (PageSupport.supported) start();
 
   window.pulvaneta = observed;
   return api;
@@ -282,6 +289,8 @@ Module['onRuntimeInitialized'] = function () {
   document.getElementById('status').hidden = true;
 };
 Module['onAbort'] = function (what) {
+  // A browser too old has been told so already (a module it cannot run).
+  if (!PageSupport.supported) return;
   var started = Module['calledRun'];
   var status = document.getElementById('status');
   status.textContent = (started ? 'Program zlyhal: ' : 'Hru sa nepodarilo spustit: ') + what;

@@ -118,7 +118,7 @@ uint8_t ReadKey() {
     if (BreakPending()) BreakStop();
     if (!KeyboardEmpty()) break;
     // End of input with nobody left to type: the same end as Control-Break.
-    if (TerminalInputEnded() && !GraphicsActive()) BreakStop();
+    if (TerminalInputEnded() && !GraphicsActive() && !KeysAfterTerminalEnd()) BreakStop();
     Poll();
   }
   PcKey key = KeyboardTake();

@@ -77,6 +77,12 @@ class Host {
   // Standard output: exact bytes, flushed. False when the write failed.
   virtual bool ConsoleOut(const char* bytes, size_t count) = 0;
 
+  // Standard input has ended in text mode while the program waits for a key.
+  // A host that can take keys another way (its window, showing the text
+  // screen) starts doing so and answers true: the keys come as Key events
+  // from then on. False: the end stands, and ends the program.
+  virtual bool KeysInstead() { return false; }
+
   // Called once, last, before the process ends with exit_code: close what is
   // open and put the terminal back as it was.
   virtual void Shutdown(int exit_code) = 0;

@@ -186,6 +186,12 @@ bool TerminalInputEnded() {
   return terminal_ended && !DecoderWaiting(terminal_decoder);
 }
 
+bool KeysAfterTerminalEnd() {
+  if (!TheHost().KeysInstead()) return false;
+  terminal_ended = false;
+  return true;
+}
+
 bool BreakPending() {
   return break_pending;
 }

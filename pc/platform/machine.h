@@ -29,6 +29,9 @@ void PresentLastFrame();
 
 // Standard input reached its end in text mode, with no key left half-typed.
 bool TerminalInputEnded();
+// At that end, whether the host gives keys another way from now on; then the
+// end is forgotten.
+bool KeysAfterTerminalEnd();
 
 // Control-Break: remembered until the next ReadKey or console write, which
 // calls BreakStop: "^C" on the console and the end with code 255.

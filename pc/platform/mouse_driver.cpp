@@ -48,6 +48,14 @@ int polls_since_press = 0;
 constexpr int kPollsToSettle = 5;
 int polls_since_change = kPollsToSettle;
 
+// A press behind a move waits until the move has settled: on the PC a hand
+// presses a button some milliseconds after the pointer arrives, thousands of
+// loop passes, so every loop has seen the pointer's new place first. Taken in
+// one poll, a jump and a press at once would reach the loop the pointer just
+// left (the About box's OK button after the box has closed), which would take
+// the press as its own, and the loop the pointer went to would never see it.
+int polls_since_move = kPollsToSettle;
+
 int ButtonIndex(MouseButton button) {
   switch (button) {
     case MouseButton::Left:
@@ -67,6 +75,13 @@ int16_t Clamp(int16_t v, int16_t low, int16_t high) {
 void SetPosition(int16_t x, int16_t y) {
   pointer_x = Clamp(x, 0, kScreenWidth - 1);
   pointer_y = Clamp(y, 0, kScreenHeight - 1);
+}
+
+void MovePointer(int16_t x, int16_t y) {
+  int16_t old_x = pointer_x;
+  int16_t old_y = pointer_y;
+  SetPosition(x, y);
+  if (pointer_x != old_x || pointer_y != old_y) polls_since_move = 0;
 }
 
 bool IsButtonChange(const HostEvent& e) {
@@ -99,7 +114,7 @@ void ApplyEvent(const HostEvent& e) {
   if (IsButtonChange(e)) {
     ApplyButton(e);
   } else {
-    SetPosition(e.x, e.y);
+    MovePointer(e.x, e.y);
   }
 }
 
@@ -140,12 +155,18 @@ bool MouseSettled() {
 
 bool MouseTakeQueued() {
   if (press_unreported && polls_since_press < kPollsHoldingRelease) ++polls_since_press;
+  if (polls_since_move < kPollsToSettle) ++polls_since_move;
   bool changed = false;
   bool button_changed = false;
+  bool press_waiting = false;
   while (queue.Count() > 0) {
     const HostEvent& e = *queue.Oldest();
     if (IsButtonChange(e)) {
       if (button_changed || ReleaseHeldBack(e)) break;
+      if (e.kind == HostEventKind::ButtonPressed && polls_since_move < kPollsToSettle) {
+        press_waiting = true;
+        break;
+      }
       button_changed = true;
     }
     ApplyEvent(e);
@@ -157,7 +178,7 @@ bool MouseTakeQueued() {
   } else if (polls_since_change < kPollsToSettle) {
     ++polls_since_change;
   }
-  return button_changed;
+  return button_changed || press_waiting;
 }
 
 CursorState MouseCursor() {
@@ -215,6 +236,7 @@ void ResetMouseDriver() {
   press_unreported = false;
   polls_since_press = 0;
   polls_since_change = kPollsToSettle;
+  polls_since_move = kPollsToSettle;
 }
 
 }  // namespace platform

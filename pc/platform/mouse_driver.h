@@ -19,7 +19,9 @@ bool MouseSettled();
 // At each poll: applies the queued moves and at most one button change, in
 // order. A left release waits until function 5 has reported the press, or a
 // few more polls have passed, so that a click shorter than a poll is still
-// seen. True when a button changed.
+// seen; a press behind a move waits until the move has settled, so that the
+// loop the pointer went to gets it. True when a button changed or a press
+// waits: the program's answer to it is on its way.
 bool MouseTakeQueued();
 
 // What the host should show.

@@ -11,7 +11,7 @@ usage='Usage: pulvaneta [--help | --version]
 A sliding-tile puzzle: press a tile next to the empty cell to slide it in.
 Escape or "Koniec" quits; Alt+Enter toggles fullscreen.
 The game reads its fonts and clips from the current folder; see pulvaneta(6).'
-version='pulvaneta 0.9'
+version="pulvaneta $E2E_VERSION"
 
 empty=$E2E_TMP/empty
 mkdir "$empty"

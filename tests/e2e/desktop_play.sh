@@ -85,6 +85,21 @@ play_frame_on_screen() {
     e2e_fail "$PLAY_WHAT: the window's frame runs off the screen"
 }
 
+# The expected frame NAME: the run STEPS, then a move to the screen point
+# under the pointer where the display shows the screen now; and the display
+# showing it with the pointer still. A change of the window's size or place
+# moves the window under the pointer, and the game's cursor must follow.
+play_expect_under_pointer() {
+  local name=$1 x y
+  shift
+  eval "$(DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation --shell | grep '^[XY]=')"
+  x=$(( (X - SHOT_X) / SHOT_SCALE )) y=$(( (Y - SHOT_Y) / SHOT_SCALE ))
+  x=$(( x < 0 ? 0 : x > 639 ? 639 : x )) y=$(( y < 0 ? 0 : y > 479 ? 479 : y ))
+  e2e_note "$PLAY_WHAT: the pointer still, over screen point $x,$y"
+  e2e_expect "$name" "$@" wait 300 move "$x" "$y"
+  play_expect "$name"
+}
+
 play_pointer_at() {
   DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation | sed 's/ screen.*//'
 }
@@ -144,6 +159,7 @@ play_on_desktop() {
     e2e_fail "$PLAY_WHAT: Alt+Enter moved the pointer from $pointer to $(play_pointer_at)"
   e2e_note "$PLAY_WHAT: full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   [ "$SHOT_SCALE" -gt "$window_scale" ] || e2e_fail "$PLAY_WHAT: Alt+Enter did not make the screen larger"
+  play_expect_under_pointer full-still "${dragged[@]}"
   play_move 310 430
   play_expect dragged
   play_click $(e2e_point tile88)
@@ -158,6 +174,7 @@ play_on_desktop() {
     sleep 0.5
     [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
       e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
+    play_expect_under_pointer back-still "${full[@]}"
     # The pointer stayed on the display; in the window it is over another point.
     play_move $(e2e_point tile88)
     play_expect full

@@ -135,7 +135,7 @@ done
 # The launcher hands the game its arguments.
 version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/$launcher" --version </dev/null) ||
   e2e_fail "the launcher's --version failed"
-[ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
+[ "$version" = "pulvaneta $E2E_VERSION" ] || e2e_fail "the launcher's --version printed '$version'"
 
 # Uninstalling, as the README says: every file in the manifest removed.
 chmod -R u+w "$prefix"

@@ -39,6 +39,9 @@ e2e_init() {
   GAME_DIR=$(cd "$1" && pwd)
   BUILD_DIR=$(cd "$2" && pwd)
   EXPECTED_TOOL=$BUILD_DIR/tests/pulvaneta_frames
+  # The upstream version, as the build took it from CMakeLists.txt.
+  E2E_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+  [ -n "$E2E_VERSION" ] || e2e_fail "no project version in $BUILD_DIR/CMakeCache.txt"
   [ -x "$GAME_DIR/pulvaneta" ] || e2e_fail "no game at $GAME_DIR/pulvaneta"
   [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the pulvaneta_frames target"
   local tool

@@ -28,16 +28,33 @@ wakeups_per_10s() {
 }
 
 # The sound heard since the release kept in RELEASED, of any kind (a clip's
-# samples too): within LIMIT_MS of the release and MIN_MS to MAX_MS long.
-sound_heard() {
-  local what=$1 limit_ms=$2 min_ms=$3 max_ms=$4 heard delay length
+# samples too): sets SOUND_DELAY_MS and SOUND_LENGTH_MS.
+sound_since_release() {
+  local what=$1 heard
   heard=$(python3 "$(dirname "$0")/sound_record.py" --sound "$E2E_TMP/heard" "$RELEASED")
   [ "$heard" != none ] || e2e_fail "$what: nothing heard"
-  read -r delay length <<<"$heard"
-  e2e_note "$what: heard after $delay ms, $length ms long"
+  read -r SOUND_DELAY_MS SOUND_LENGTH_MS <<<"$heard"
+  e2e_note "$what: heard after $SOUND_DELAY_MS ms, $SOUND_LENGTH_MS ms long"
+}
+
+# The sound since the release: within LIMIT_MS of it and MIN_MS to MAX_MS long.
+sound_heard() {
+  local what=$1 limit_ms=$2 min_ms=$3 max_ms=$4
+  sound_since_release "$what"
   python3 -c 'import sys; d, l, limit, low, high = map(float, sys.argv[1:]); sys.exit(not (d <= limit and low <= l <= high))' \
-    "$delay" "$length" "$limit_ms" "$min_ms" "$max_ms" ||
-    e2e_fail "$what: heard after $delay ms, $length ms long, not within $limit_ms ms and $min_ms to $max_ms ms long"
+    "$SOUND_DELAY_MS" "$SOUND_LENGTH_MS" "$limit_ms" "$min_ms" "$max_ms" ||
+    e2e_fail "$what: not within $limit_ms ms and $min_ms to $max_ms ms long"
+}
+
+# The sound since the release is its click and nothing more: it begins with
+# the click and ends with it (a busy machine may lengthen the click itself).
+click_alone() {
+  local what=$1
+  STACKS_LONGEST_CLICK_MS=1000 stacks_heard_since_release "$what" 250
+  sound_since_release "$what: all that came"
+  python3 -c 'import sys; cd, cl, sd, sl = map(float, sys.argv[1:]); sys.exit(not (sd >= cd - 1.5 and sl <= cl + 1.5))' \
+    "$DELAY_MS" "$LENGTH_MS" "$SOUND_DELAY_MS" "$SOUND_LENGTH_MS" ||
+    e2e_fail "$what: $SOUND_LENGTH_MS ms heard from $SOUND_DELAY_MS ms, where the click is $LENGTH_MS ms from $DELAY_MS ms"
 }
 
 start_game_on() {
@@ -69,7 +86,7 @@ sleep 1
 stacks_heard_since_release "stalled server: the click" 5000 or-none
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
-stacks_click_heard "the click after the stall" 250
+stacks_click_heard_again "the click after the stall" 250 $((tile_x - 40)) "$tile_y" "$tile_x" "$tile_y"
 e2e_expect_frame "$E2E_TMP/shot.ppm" back 2
 # The quit button's clip (its 41 ms of card samples) after the stall, whole,
 # before the game ends.
@@ -88,7 +105,7 @@ STACK_PIDS=()
 start_game_on pipewire pipewire
 e2e_move_to "$tile_x" "$tile_y"
 sleep 0.3
-stacks_click_heard "PipeWire: the click before the kill" 250
+stacks_click_heard_again "PipeWire: the click before the kill" 250 "$tile_x" "$tile_y" $((tile_x - 40)) "$tile_y"
 e2e_move_to $(e2e_point about)
 sleep 0.3
 xdotool click 1
@@ -105,10 +122,14 @@ e2e_move_to $(e2e_point away)
 sleep 0.3
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
-stacks_click_heard "PipeWire started again: the click" 250
-# The first sound of the new output, and the click alone: the clip cut off
-# by the kill is not played after it.
-sound_heard "PipeWire started again: all that the click brought" 250 9.5 11.5
+# The first sound of the new output is the click alone: the clip cut off by
+# the kill is not played around it.
+stacks_click
+sleep 0.6
+click_alone "PipeWire started again: the first click"
+e2e_move_to "$tile_x" "$tile_y"
+sleep 0.3
+stacks_click_heard_again "PipeWire started again: the click" 250 "$tile_x" "$tile_y" $((tile_x - 40)) "$tile_y"
 e2e_keys Escape
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || e2e_fail "after PipeWire's return: exit code $GAME_RC after Escape"

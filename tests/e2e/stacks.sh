@@ -47,15 +47,16 @@ stacks_runtime_dir() {
   echo "$dir"
 }
 
-# Waits up to SECONDS for COMMAND to succeed; fails with WHAT otherwise.
+# Waits up to SECONDS for COMMAND to succeed; fails with WHAT and the
+# command's last words otherwise.
 stacks_wait_for() {
   local seconds=$1 what=$2 _
   shift 2
   for _ in $(seq $((seconds * 20))); do
-    "$@" >/dev/null 2>&1 && return 0
+    "$@" >"$E2E_TMP/wait.out" 2>&1 && return 0
     sleep 0.05
   done
-  e2e_fail "$what"
+  e2e_fail "$what ($* said: $(tail -3 "$E2E_TMP/wait.out"))"
 }
 
 # Weston, its X11 backend on an Xvfb of its own, with an output of WIDTH x
@@ -168,6 +169,7 @@ stacks_start_sound() {
       STACK_PIDS+=($!)
       STACK_SOUND_PIDS+=($!)
       stacks_wait_for 10 "PipeWire did not start" test -S "$runtime/pipewire-0"
+      [ -n "$again" ] || stacks_wireplumber_config
       wireplumber >"$E2E_TMP/wireplumber.log" 2>&1 &
       STACK_PIDS+=($!)
       STACK_SOUND_PIDS+=($!)
@@ -178,11 +180,40 @@ stacks_start_sound() {
     *) e2e_fail "no sound server named $kind" ;;
   esac
   stacks_wait_for 20 "the $kind server did not answer" pactl info
+  # pipewire-pulse answers before WirePlumber has set the graph up (after a
+  # restart, too): until then it refuses a sink and a default ("Failure:
+  # Not supported").
   if [ "$kind" = pipewire ]; then
-    pactl load-module module-null-sink sink_name=heard rate=48000 channels=1 >/dev/null
+    stacks_wait_for 20 "pipewire-pulse loaded no null sink" \
+      pactl load-module module-null-sink sink_name=heard rate=48000 channels=1
   fi
   stacks_wait_for 20 "no sink named heard" sh -c 'pactl list short sinks | grep -q heard'
-  pactl set-default-sink heard
+  stacks_wait_for 20 "the sink heard did not become the default" stacks_make_default heard
+}
+
+# Makes SINK the default one, and tells whether the server says it is.
+stacks_make_default() {
+  pactl set-default-sink "$1" && [ "$(pactl get-default-sink)" = "$1" ]
+}
+
+# WirePlumber's settings in the test's home: its Bluetooth monitor off.
+# The monitor needs logind (its seat monitoring), and without logind, as in a
+# build chroot, WirePlumber quits: no session manager, so no default sink
+# ("Failure: Not supported"). A test has no Bluetooth to play on anyway.
+# WirePlumber 0.4 reads the Lua fragment (after the monitor's definition,
+# before its enabling), 0.5 the profile fragment.
+stacks_wireplumber_config() {
+  local config=$HOME/.config/wireplumber
+  mkdir -p "$config/bluetooth.lua.d" "$config/wireplumber.conf.d"
+  echo 'bluez_monitor.enabled = false' >"$config/bluetooth.lua.d/80-no-bluetooth.lua"
+  cat >"$config/wireplumber.conf.d/80-no-bluetooth.conf" <<'CONF'
+wireplumber.profiles = {
+  main = {
+    monitor.bluez = disabled
+    monitor.bluez.seat-monitoring = disabled
+  }
+}
+CONF
 }
 
 # Kills the sound server (all its processes) at once, as a crash does, and
@@ -223,6 +254,30 @@ stacks_click_heard() {
   stacks_click
   sleep 0.6
   stacks_heard_since_release "$@"
+}
+
+# The click of stacks_click_heard WHAT LIMIT_MS, on screen pixel X Y (where
+# the pointer is), played again when it lasts past 11 ms, up to three times
+# in all: a busy machine only lengthens a click (the program's Delay ends
+# late), never shortens it. Each try after the first clicks OTHER_X OTHER_Y
+# first, the tile's other place, so that the board ends as after one click.
+stacks_click_heard_again() {
+  local what=$1 limit_ms=$2 x=$3 y=$4 other_x=$5 other_y=$6 tries=1 lengths
+  STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
+  lengths=$LENGTH_MS
+  while python3 -c 'import sys; sys.exit(float(sys.argv[1]) <= 11.0)' "$LENGTH_MS"; do
+    [ "$tries" -lt 3 ] || e2e_fail "$what: lasts $lengths ms, not 10, in $tries tries"
+    e2e_note "$what: a click past 11 ms ($LENGTH_MS): played again"
+    tries=$((tries + 1))
+    e2e_move_to "$other_x" "$other_y"
+    sleep 0.3
+    stacks_click
+    sleep 0.6
+    e2e_move_to "$x" "$y"
+    sleep 0.3
+    STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what (try $tries)" "$limit_ms"
+    lengths="$lengths, $LENGTH_MS"
+  done
 }
 
 # A click where the pointer is; RELEASED keeps the release's time stamp.

@@ -4,7 +4,9 @@ Xlib and XTest by ctypes, so that nothing has to be built: the window's close
 button (the WM_DELETE_WINDOW message a window manager sends), pointer and key
 input, the wait for a window to be mapped, and single pixels of a window.
 
-As a command: xtool.py close WINDOW_ID
+As commands: xtool.py close WINDOW_ID; xtool.py resize-destroy WINDOW_ID (the
+window resized, which its owner answers by drawing, and destroyed at once,
+so that the drawing fails with an X error that no server going away sent).
 """
 
 import ctypes
@@ -58,6 +60,9 @@ _get_image = _declare(_x11, "XGetImage", ctypes.c_void_p, _Display, Window, ctyp
 _get_pixel = _declare(_x11, "XGetPixel", ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int,
                       ctypes.c_int)
 _destroy_image = _declare(_x11, "XDestroyImage", ctypes.c_int, ctypes.c_void_p)
+_resize_window = _declare(_x11, "XResizeWindow", ctypes.c_int, _Display, Window, ctypes.c_uint,
+                         ctypes.c_uint)
+_destroy_window = _declare(_x11, "XDestroyWindow", ctypes.c_int, _Display, Window)
 _set_input_focus = _declare(_x11, "XSetInputFocus", ctypes.c_int, _Display, Window, ctypes.c_int,
                             ctypes.c_ulong)
 _keysym_to_keycode = _declare(_x11, "XKeysymToKeycode", ctypes.c_ubyte, _Display, ctypes.c_ulong)
@@ -253,11 +258,23 @@ class Display:
         _send_event(self.handle, window, 0, 0, ctypes.byref(message))
         self.sync()
 
+    def resize_and_destroy(self, window, width, height):
+        """Window resized, then destroyed, in one go: its owner hears of the
+        new size and draws for it on a window that is gone."""
+        _resize_window(self.handle, window, width, height)
+        _destroy_window(self.handle, window)
+        self.sync()
+
 
 def main(arguments):
     if len(arguments) == 2 and arguments[0] == "close":
         display = Display()
         display.close_window(int(arguments[1], 0))
+        display.close()
+        return 0
+    if len(arguments) == 2 and arguments[0] == "resize-destroy":
+        display = Display()
+        display.resize_and_destroy(int(arguments[1], 0), 700, 500)
         display.close()
         return 0
     print(__doc__.strip(), file=sys.stderr)

@@ -1,29 +1,38 @@
 #!/usr/bin/env bash
-# autopkgtest on the built packages, with the null runner: the source
-# package's tests (packaging/debian/tests) run against the game's .deb,
-# installed into this machine for them and purged again afterwards. Needs
-# root.
+# autopkgtest on the built packages, with its unshare runner: the source
+# package's tests (packaging/debian/tests) run against the game's .deb on a
+# fresh testbed of this machine's Debian release, made from Debian's packages
+# by mmdebstrap (once a day, into build/cleanroom/testbeds/; PULVANETA_TESTBED
+# names another tarball). Nothing is installed into this machine, and no
+# root is needed: a user needs subordinate ids (/etc/subuid), which adduser
+# gives every user.
 # Usage: autopkgtest_test.sh PACKAGE.deb
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../cleanroom/lib.sh"
 [ $# = 1 ] || fail "usage: $0 PACKAGE.deb"
 deb=$(realpath "$1")
 dsc=$(source_package_beside "$deb")
-command -v autopkgtest >/dev/null || fail "autopkgtest is missing (scripts/setup-deps test installs it)"
-[ "$(id -u)" = 0 ] || fail "the null runner installs the package: run as root"
-! dpkg-query -W -f='${Status}' pulvaneta 2>/dev/null | grep -q 'install ok installed' ||
-  fail "pulvaneta is installed on this machine already: the test would remove it"
+for tool in autopkgtest mmdebstrap newuidmap; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps test installs it)"
+done
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+testbed=${PULVANETA_TESTBED:-}
+if [ -z "$testbed" ]; then
+  testbeds=$(dirname "$0")/../../build/cleanroom/testbeds
+  mkdir -p "$testbeds"
+  testbed=$(realpath "$testbeds")/$release-$(date -u +%Y%m%d).tar
+  if [ ! -s "$testbed" ]; then
+    rm -f "$testbeds/$release"-*.tar
+    make_testbed "$release" "$testbed" || fail "mmdebstrap could not make a $release testbed"
+  fi
+fi
 
 tmp=$(mktemp -d)
-purge() {
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq purge pulvaneta \
-    >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap purge EXIT
+trap 'rm -rf "$tmp"' EXIT
 rc=0
-autopkgtest --output-dir "$tmp/out" --summary-file "$tmp/summary" "$dsc" "$deb" -- null \
-  >"$tmp/log" 2>&1 || rc=$?
+autopkgtest --output-dir "$tmp/out" --summary-file "$tmp/summary" "$dsc" "$deb" -- \
+  unshare --release "$release" --tarball "$testbed" >"$tmp/log" 2>&1 || rc=$?
 cat "$tmp/summary" >&2 || true
 if [ "$rc" != 0 ]; then
   tail -40 "$tmp/log" >&2

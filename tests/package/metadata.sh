@@ -10,9 +10,12 @@ fail() {
 }
 [ $# = 1 ] || fail "usage: $0 USR"
 usr=$1
-for tool in appstreamcli appstream-util desktop-file-validate man; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (packages appstream, appstream-util, desktop-file-utils, man-db)"
+for tool in appstreamcli desktop-file-validate man; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (packages appstream, desktop-file-utils, man-db)"
 done
+# appstream-util, the older validator, is gone from Debian after bookworm:
+# where the release has it, the tests' Depends bring it and it checks too.
+appstream_util=$(command -v appstream-util || true)
 app_id=net.pulvaneta.pulvaneta
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 desktop=$usr/share/applications/$app_id.desktop
@@ -22,7 +25,9 @@ trap 'rm -f "$out"' EXIT
 appstreamcli validate --pedantic --no-net "$metainfo" >"$out" 2>&1 ||
   { cat "$out" >&2; fail "appstreamcli finds faults in the metainfo"; }
 ! grep -q '^[EWIP]: ' "$out" || { cat "$out" >&2; fail "appstreamcli has remarks on the metainfo"; }
-appstream-util validate-relax --nonet "$metainfo" >&2 || fail "appstream-util finds faults in the metainfo"
+if [ -n "$appstream_util" ]; then
+  "$appstream_util" validate-relax --nonet "$metainfo" >&2 || fail "appstream-util finds faults in the metainfo"
+fi
 desktop-file-validate "$desktop" >&2 || fail "the desktop entry does not validate"
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||

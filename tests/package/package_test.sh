@@ -58,7 +58,7 @@ done
 
 # SDL: every SDL_Name the executable looks up, with the version that brought
 # it; the dependency's bound is the newest of them.
-symbols=$(ls /var/lib/dpkg/info/libsdl2-2.0-0*.symbols 2>/dev/null | head -1)
+symbols=$(dpkg-query --control-path "libsdl2-2.0-0:$(field Architecture)" symbols 2>/dev/null) || true
 [ -f "$symbols" ] || e2e_fail "no symbols file of libsdl2-2.0-0"
 needed=0
 count=0

@@ -26,7 +26,7 @@ mkdir -m 777 "$game_home"
 
 version=$(cd / && HOME=$game_home "${E2E_AS_USER[@]}" "$launcher" --version </dev/null) ||
   e2e_fail "the launcher's --version failed"
-[ "$version" = "pulvaneta 0.9" ] || e2e_fail "the launcher's --version printed '$version'"
+[ "$version" = "pulvaneta $E2E_VERSION" ] || e2e_fail "the launcher's --version printed '$version'"
 
 e2e_start_xvfb
 off=(500 300)

@@ -7,7 +7,7 @@
 # version before it and as the newest when it is packaged already.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-for tool in git uscan python3 sha256sum faketime; do
+for tool in git uscan python3 sha256sum faketime dpkg-parsechangelog; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps test installs it)"
 done
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
@@ -23,6 +23,11 @@ clone=$tmp/clone
 git clone -q "$repo" "$clone"
 version=$(sed -n 's/^project(pulvaneta VERSION \([0-9.]*\) .*/\1/p' "$clone/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
+# The version's news, and the packaging of the same upstream version.
+grep -q "^Pulvaneta $version, [0-9-]*\$" "$clone/NEWS" || fail "NEWS has no entry 'Pulvaneta $version, DATE'"
+packaged=$(dpkg-parsechangelog -l "$clone/packaging/debian/changelog" -S Version)
+[ "${packaged%-*}" = "$version" ] ||
+  fail "packaging/debian/changelog packages $packaged, not upstream version $version"
 git -C "$clone" -c user.name=test -c user.email=test@localhost tag -m "Pulvaneta $version" "v$version"
 
 # Not a tag, or a tag of another version: refused.

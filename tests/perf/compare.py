@@ -6,11 +6,13 @@ median (peer.py, measured in the same run), the ratio of the "after" median
 with a sound output to it, and the ratio it is held to.
 
   compare.py [--before FILE]... --after FILE... [--peer FILE]...
-             [--bench-before FILE] [--bench-after FILE]
+             [--bench-before FILE] [--bench-after FILE] [--no-marks]
 
 FILEs are measure.py's and peer.py's --json-out files, one per run; the
-bench files are Google Benchmark JSON reports. Exit status: 0 when every
-ratio keeps its limit, 1 when one does not.
+bench files are Google Benchmark JSON reports. The last column marks OVER
+a ratio past its limit; --no-marks leaves that column out, for a run too
+short to hold a figure to anything. Exit status: 0 when every ratio keeps
+its limit (or with --no-marks), 1 when one does not.
 """
 
 import argparse
@@ -20,7 +22,7 @@ import sys
 
 from measure import benchmark_rows, number, print_table
 
-KINDS = ("sound output", "none")
+KINDS = ("with sound", "without sound")
 
 
 def load(paths):
@@ -48,6 +50,7 @@ def main():
     parser.add_argument("--peer", action="append", default=[])
     parser.add_argument("--bench-before")
     parser.add_argument("--bench-after")
+    parser.add_argument("--no-marks", action="store_true")
     options = parser.parse_args()
 
     rows, after = load(options.after)
@@ -61,7 +64,8 @@ def main():
         if before:
             header.append(f"{KINDS[kind]}: before")
         header.append(f"{KINDS[kind]}: after" if before else KINDS[kind])
-    table = [tuple(header + ["unit", "peer", "ratio", "limit", ""])]
+    marks = [] if options.no_marks else ["mark"]
+    table = [tuple(header + ["unit", "peer", "ratio", "limit"] + marks)]
     all_kept = True
     for name, key, unit, peer_key, ratio_limit in rows:
         cells = [name]
@@ -83,7 +87,9 @@ def main():
                 cells.append("")
         else:
             cells += ["", ""]
-        cells += ["" if ratio_limit is None else f"{ratio_limit:.3g}", "" if kept else "OVER"]
+        cells.append("" if ratio_limit is None else f"{ratio_limit:.3g}")
+        if marks:
+            cells.append("" if kept else "OVER")
         all_kept = all_kept and kept
         table.append(tuple(cells))
     if options.bench_after:
@@ -94,10 +100,10 @@ def main():
             if before:
                 cells.append(number(old[name]) if name in old else "")
             cells.append(number(value))
-            cells += [""] * (len(header) - len(cells)) + [unit, "", "", "", ""]
+            cells += [""] * (len(header) - len(cells)) + [unit, "", "", ""] + [""] * len(marks)
             table.append(tuple(cells))
     print_table(table)
-    return 0 if all_kept else 1
+    return 0 if all_kept or options.no_marks else 1
 
 
 if __name__ == "__main__":

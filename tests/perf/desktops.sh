@@ -7,7 +7,9 @@
 # times a second, and the peak memory; ROUNDS rounds (default 3), medians.
 # Prints a table, and fails when Wayland's CPU while the pointer moves is
 # over its limit (DESKTOPS_NO_LIMITS=1: never). DESKTOPS_SECONDS: each CPU
-# figure's span (default 5).
+# figure's span (default 5). Beside the game on Wayland, the peer
+# (sgt-fifteen, through GTK's Wayland backend) in the same Weston: its
+# resident memory at its peak, and both their proportional shares.
 # Usage: tests/perf/desktops.sh GAME_DIR BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
@@ -31,6 +33,43 @@ wait_for_start() {
   done
   [ "$FOUND" != none ] || e2e_fail "the start screen did not show"
   STARTED_MS=$(python3 -c "import time; print(round((time.time() - $began) * 1000))")
+}
+
+# The resident peak (VmHWM) and the proportional share (Pss) of PID, in MiB.
+memory_of() {
+  python3 - "$1" <<'PY'
+import sys
+pid = sys.argv[1]
+with open(f"/proc/{pid}/status") as status:
+    peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+with open(f"/proc/{pid}/smaps_rollup") as rollup:
+    pss = next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
+print("%.1f %.1f" % (peak / 1024, pss / 1024))
+PY
+}
+
+# The peer as a Wayland client in Weston: its window shown (the start
+# screen's way is the game's own), then its memory.
+peer_round() {
+  stacks_start_weston
+  env -u DISPLAY GDK_BACKEND=wayland NO_AT_BRIDGE=1 /usr/games/sgt-fifteen \
+    4x4:2,1,4,3,6,5,8,7,10,9,12,11,13,14,15,0 </dev/null >/dev/null 2>&1 &
+  local peer=$! before _
+  STACK_PIDS+=("$peer")
+  stacks_screenshot "$E2E_TMP/empty.ppm"
+  before=$(md5sum <"$E2E_TMP/empty.ppm")
+  for _ in $(seq 100); do
+    stacks_screenshot "$E2E_TMP/peer.ppm"
+    [ "$(md5sum <"$E2E_TMP/peer.ppm")" != "$before" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  echo "peer $(memory_of "$peer")" >>"$E2E_TMP/memory"
+  stacks_cleanup
+  STACK_PIDS=()
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
 }
 
 one_round() {
@@ -58,6 +97,7 @@ one_round() {
   figures=$(DISPLAY=$STACK_X_DISPLAY python3 "$here/desktops.py" "$GAME_PID" $FOUND \
     --seconds "${DESKTOPS_SECONDS:-5}")
   echo "$desktop $STARTED_MS $figures $FOUND" >>"$E2E_TMP/rounds"
+  [ "$desktop" = wayland ] && echo "game $(memory_of "$GAME_PID")" >>"$E2E_TMP/memory"
   kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=
@@ -70,9 +110,10 @@ one_round() {
 
 for _ in $(seq "$rounds"); do
   for desktop in x11 xwayland wayland; do one_round "$desktop"; done
+  if command -v sgt-fifteen >/dev/null || [ -x /usr/games/sgt-fifteen ]; then peer_round; fi
 done
-python3 - "$E2E_TMP/rounds" "${DESKTOPS_NO_LIMITS:-}" <<'PY'
-import collections, statistics, sys
+python3 - "$E2E_TMP/rounds" "${DESKTOPS_NO_LIMITS:-}" "$E2E_TMP/memory" <<'PY'
+import collections, os, statistics, sys
 # Wayland's window drawn through SDL's GL texture took 20 to 90 % of a core
 # at 160 moves a second; its own shared-memory buffers, as little as X11's.
 WAYLAND_MOTION_LIMIT = 5.0
@@ -89,6 +130,17 @@ for desktop in ("x11", "xwayland", "wayland"):
     if desktop == "wayland":
         wayland_motion = med[2]
 print("limit: Wayland at 160 moves/s at most %.1f %% of a core" % WAYLAND_MOTION_LIMIT)
+memory = collections.defaultdict(list)
+if os.path.exists(sys.argv[3]):
+    for line in open(sys.argv[3]):
+        who, peak, pss = line.split()
+        memory[who].append((float(peak), float(pss)))
+if memory["peer"]:
+    print("memory as a Wayland client in Weston, MiB: %-6s %10s %10s" % ("", "peak", "PSS"))
+    for who, name in (("game", "the game"), ("peer", "sgt-fifteen")):
+        r = memory[who]
+        print("  %-12s %10.1f %10.1f" % (name, statistics.median(v[0] for v in r),
+                                        statistics.median(v[1] for v in r)))
 if not sys.argv[2] and wayland_motion > WAYLAND_MOTION_LIMIT:
     sys.exit(1)
 PY

@@ -23,30 +23,31 @@ void ScriptedHost::At(uint64_t time_ms, const HostEvent& event) {
   last_script_us_ = std::max(last_script_us_, t);
 }
 
-void ScriptedHost::MoveTo(uint64_t time_ms, int16_t x, int16_t y) {
+namespace {
+
+// A pointer event at (x, y); a motion carries a button too, which nothing reads.
+HostEvent PointerEvent(HostEventKind kind, int16_t x, int16_t y,
+                       platform::MouseButton button = platform::MouseButton::Left) {
   HostEvent e;
-  e.kind = HostEventKind::PointerMoved;
+  e.kind = kind;
   e.x = x;
   e.y = y;
-  At(time_ms, e);
+  e.button = button;
+  return e;
+}
+
+}  // namespace
+
+void ScriptedHost::MoveTo(uint64_t time_ms, int16_t x, int16_t y) {
+  At(time_ms, PointerEvent(HostEventKind::PointerMoved, x, y));
 }
 
 void ScriptedHost::Press(uint64_t time_ms, int16_t x, int16_t y, platform::MouseButton button) {
-  HostEvent e;
-  e.kind = HostEventKind::ButtonPressed;
-  e.x = x;
-  e.y = y;
-  e.button = button;
-  At(time_ms, e);
+  At(time_ms, PointerEvent(HostEventKind::ButtonPressed, x, y, button));
 }
 
 void ScriptedHost::Release(uint64_t time_ms, int16_t x, int16_t y, platform::MouseButton button) {
-  HostEvent e;
-  e.kind = HostEventKind::ButtonReleased;
-  e.x = x;
-  e.y = y;
-  e.button = button;
-  At(time_ms, e);
+  At(time_ms, PointerEvent(HostEventKind::ButtonReleased, x, y, button));
 }
 
 void ScriptedHost::Click(uint64_t time_ms, int16_t x, int16_t y) {
@@ -99,7 +100,7 @@ bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
         t.event.kind == HostEventKind::TerminalByte || t.event.kind == HostEventKind::TerminalEnd;
     bool window = !terminal && t.event.kind != HostEventKind::Break;
     if (terminal) return !window_open;
-    if (window) return window_open;
+    if (window) return window_open || keys_from_window;
     return true;
   };
   auto next = std::find_if(script_.begin(), script_.end(), usable);
@@ -121,6 +122,12 @@ bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
                           std::to_string(now_us / 1000) + " ms");
   }
   return false;
+}
+
+bool ScriptedHost::KeysInstead() {
+  ++keys_instead_asked;
+  keys_from_window = keys_instead && window_available;
+  return keys_from_window;
 }
 
 bool ScriptedHost::OpenWindow() {

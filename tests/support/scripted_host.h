@@ -41,6 +41,9 @@ class ScriptedHost : public platform::Host {
   bool window_available = true;
   bool audio_available = true;
   bool console_fails = false;
+  // Keys can come from the window in text mode once standard input has
+  // ended (KeysInstead), as from a window that shows the text screen.
+  bool keys_instead = false;
   // How long the program may go on waiting after the last scripted event.
   uint64_t idle_limit_us = 5'000'000;
   uint32_t frame_interval_us = 16'667;
@@ -79,6 +82,8 @@ class ScriptedHost : public platform::Host {
   std::vector<uint8_t> presented;  // the last presented frame, without the cursor
   platform::CursorState presented_cursor;
   bool window_open = false;
+  int keys_instead_asked = 0;
+  bool keys_from_window = false;  // KeysInstead has said yes
   int window_opens = 0;
   bool audio_open = false;
   int shutdown_code = -1;
@@ -100,6 +105,7 @@ class ScriptedHost : public platform::Host {
   void SpeakerTone(uint16_t hz, uint64_t time_us) override;
   void PlaySamples(const uint8_t* data, size_t count, double rate_hz) override;
   bool ConsoleOut(const char* bytes, size_t count) override;
+  bool KeysInstead() override;
   void Shutdown(int exit_code) override;
 
  private:

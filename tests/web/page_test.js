@@ -34,6 +34,8 @@ const kIdleTotalLimit = 1.0;
 const kIdleRendererLimit = 0.6;
 const kIdleWakeLimit = 1.2;
 const kSettleMs = 1000;
+// The page's audio rests this long after the last sound (page_audio.js).
+const kAudioRestMs = 3000;
 const kAfterClipMs = 6000;
 // A move's click after the release, in ms.
 const kClickDelayLimitMs = 20;
@@ -933,17 +935,22 @@ test('a new device pixel ratio without a resize refits the screen', async () => 
   await expectScreen(q, start, 'the start screen');
   // The window moved to a display of three device pixels per CSS pixel.
   const cdp = await q.context().newCDPSession(q);
-  await cdp.send('Emulation.setDeviceMetricsOverride',
-                 {...kRatioWindow, deviceScaleFactor: 3, mobile: false});
-  await q.evaluate(() => {
-    for (const list of window.mediaQueries) {
-      if (!list.matches) list.dispatchEvent(new Event('change'));
-    }
-  });
-  await until(`the screen ${atThree} px wide`, async () => (await layout(q)).screen.width === atThree)
-      .catch(async () => {
-        throw new Error(`the screen stays ${(await layout(q)).screen.width} px wide, not ${atThree}`);
-      });
+  const changeTo = async (ratio, width, what) => {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   {...kRatioWindow, deviceScaleFactor: ratio, mobile: false});
+    await q.evaluate(() => {
+      for (const list of window.mediaQueries) {
+        if (!list.matches) list.dispatchEvent(new Event('change'));
+      }
+    });
+    await until(`the screen ${width} px wide`, async () => (await layout(q)).screen.width === width)
+        .catch(async () => {
+          throw new Error(`${what}: the screen stays ${(await layout(q)).screen.width} px wide, not ${width}`);
+        });
+  };
+  await changeTo(3, atThree, 'to a display of ratio 3');
+  // And back: the watch holds for every change, not only the first.
+  await changeTo(1, atOne, 'back to a display of ratio 1');
   await q.close();
 });
 
@@ -980,6 +987,17 @@ test('Tab moves between the screen and the buttons, Enter and Space press them, 
   if ((await focusedId(q)) !== 'screen') throw new Error(`Tab put the focus on ${await focusedId(q)}`);
   await q.keyboard.press('Escape');
   if ((await exitCode(q)) !== 0) throw new Error('Escape on the screen did not quit');
+  await q.close();
+});
+
+test('a press on the screen takes the focus from a page button', async () => {
+  const q = await openPage(browser);
+  await expectScreen(q, start, 'the start screen');
+  await q.focus('#fullscreen');
+  await clickAt(q, kAway);
+  if ((await focusedId(q)) !== 'screen') {
+    throw new Error(`after a press on the screen the focus is on ${await focusedId(q)}`);
+  }
   await q.close();
 });
 
@@ -1047,6 +1065,45 @@ test('a hidden tab does nothing and goes on when shown', async () => {
   await q.close();
 });
 
+test('hidden, a sound the program plays sets no timer for the audio\'s rest', async () => {
+  const q = await openPage(browser);
+  await expectScreen(q, start, 'the start screen');
+  // A gesture first: from then on the page plays what the program asks.
+  await clickAt(q, kTile88);
+  await expectScreen(q, moved, 'the move');
+  await sleep(kSettleMs);
+  await setHidden(q, true);
+  const wakes = await q.evaluate(() => window.wakeUps);
+  // The speaker and the card as the host hands them over while the tab is
+  // hidden (a click's end, a clip that the program starts then).
+  await q.evaluate(() => {
+    const nowS = performance.now() / 1000;
+    Page.tone(440, nowS);
+    Page.tone(0, nowS + 0.01);
+    Page.playSamples(new Uint8Array(800).fill(128), 8000);
+  });
+  await sleep(kAudioRestMs + kSettleMs);
+  const woken = (await q.evaluate(() => window.wakeUps)) - wakes;
+  if (woken > 0) throw new Error(`hidden, the page woke ${woken} times after a sound`);
+  await q.close();
+});
+
+test('a tab shown again ends the program\'s wait without new input', async () => {
+  const q = await openPage(browser);
+  await expectScreen(q, start, 'the start screen');
+  // The quit button's clip: the program waits on its clock, then quits.
+  await clickAt(q, kQuit);
+  await setHidden(q, true);
+  await sleep(3000);
+  if ((await q.evaluate(() => window.pulvaneta.exitCode)) !== null) {
+    throw new Error('the program went on while the tab was hidden: no case');
+  }
+  await setHidden(q, false);
+  const code = await exitCode(q);
+  if (code !== gameRecord('quit').exit) throw new Error(`shown again, the program's exit code is ${code}`);
+  await q.close();
+});
+
 // Every oscillator's start and stop, each with the audio clock at the call.
 function recordOscillators() {
   window.oscillatorCalls = [];
@@ -1093,6 +1150,43 @@ test('a click whose tab is hidden during its 10 ms stops at once when shown', as
   // A stop placed on the clock a lead ahead at most.
   const ahead = last.when - last.at;
   if (ahead > 0.05) throw new Error(`the tone stops ${ahead.toFixed(2)} s ahead of the audio clock`);
+  await q.close();
+});
+
+// WebKit's rule for audio: a context starts suspended and resumes only
+// inside the handler of an event that activates the page (a key, a mouse's
+// press, a touch's release), not from a timer or a promise after it.
+function audioOnlyInGestures() {
+  const Native = window.AudioContext;
+  const activates = (e) => !!e && e.isTrusted &&
+      (e.type === 'keydown' || e.type === 'touchend' || e.type === 'click' ||
+       ((e.type === 'pointerdown' || e.type === 'mousedown') && e.pointerType !== 'touch') ||
+       (e.type === 'pointerup' && e.pointerType !== 'mouse'));
+  window.AudioContext = class extends Native {
+    constructor(...options) {
+      super(...options);
+      Native.prototype.suspend.call(this);
+    }
+    resume() {
+      return activates(window.event) ? super.resume() : Promise.resolve();
+    }
+  };
+}
+
+test('the first tap on a touch screen starts the audio, where audio starts only in a gesture', async () => {
+  const q = await openPage(browser, {context: phone(kTapPhone), init: audioOnlyInGestures});
+  await expectScreen(q, start, 'the start screen');
+  await untilAudioRests(q);
+  // A tap where the game makes no sound: the audio runs for the next.
+  await tapAt(q, kAway);
+  await until('the audio to run', () => q.evaluate(() => window.pulvaneta.audioState() === 'running'),
+              2000).catch(async () => {
+    throw new Error(`after the first tap the audio is ${await q.evaluate(() => window.pulvaneta.audioState())}`);
+  });
+  await tapAt(q, kTile88);
+  await expectScreen(q, moved, 'the move');
+  const tone = await q.evaluate(() => window.pulvaneta.lastTone);
+  if (!tone || tone.state !== 'running') throw new Error(`the move's click found the audio ${tone && tone.state}`);
   await q.close();
 });
 
@@ -1159,6 +1253,44 @@ test('without its module, or with a damaged one, the page says so', async () => 
     await expectMessage(q, /^Hru sa nepodarilo spustit/, `the message for a ${b.what} module`);
     if (!(await q.locator('#again').isVisible())) throw new Error('no way to try again');
     await q.close();
+  }
+});
+
+// Older engines as the page meets them: what each lacks, made so here, and
+// whether the page's script runs without an error there (without
+// WebAssembly the module's own loader stops with one).
+const kOldEngines = [
+  ['Safari before 16, whose policy refuses the module', true, () => {
+    const refuse = () => {
+      throw new WebAssembly.CompileError('Refused to create a WebAssembly object because ' +
+                                         '\'unsafe-eval\' is not an allowed source');
+    };
+    WebAssembly.Module = refuse;
+    WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('refused'));
+    WebAssembly.instantiateStreaming = WebAssembly.instantiate;
+  }],
+  ['Safari before 14, whose media queries take no listener', true, () => {
+    Object.defineProperty(MediaQueryList.prototype, 'addEventListener', {value: undefined});
+  }],
+  ['a browser without WebAssembly', false, () => { delete window.WebAssembly; }],
+];
+
+test('an engine older than the page supports is told so, with no error and no module fetched', async () => {
+  const server = await serveFolder(pageFolder);
+  try {
+    for (const [what, quiet, init] of kOldEngines) {
+      const errors = [];
+      const q = await openPage(browser, {init, errors, url: server.url});
+      await expectMessage(q, /prehliadac je na hru prilis stary/, what).catch(async () => {
+        throw new Error(`${what}: the page shows "${await q.locator('#status').textContent()}"`);
+      });
+      if (quiet && errors.length > 0) throw new Error(`${what}: ${errors.join('; ')}`);
+      await q.close();
+    }
+    const modules = server.requests.filter((r) => r.path.endsWith('.wasm'));
+    if (modules.length > 0) throw new Error(`the module was fetched ${modules.length} times`);
+  } finally {
+    await server.stop();
   }
 });
 
@@ -1332,6 +1464,14 @@ test('offline: a new tab after the server stopped shows the start screen and pla
   await clickAt(q, kTile88);
   await expectScreen(q, moved, 'the move offline');
   await q.close();
+  // The page by its file's name, as a bookmark or a link may have it.
+  const r = await installed.newPage();
+  watch(r, problems);
+  await r.goto(appServer.url + 'index.html').catch((e) => {
+    throw new Error('index.html offline: ' + e.message.split('\n')[0]);
+  });
+  await expectScreen(r, start, 'the start screen of index.html offline');
+  await r.close();
 });
 
 test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => {
@@ -1447,13 +1587,43 @@ test('a first visit fetches each file once, and a repeat visit only asks whether
   }
 });
 
+test('the worker keeps no failed answer: a file missing once comes when it is there', async () => {
+  const copy = stampedPage(() => {});
+  // A file of the folder that the worker keeps only once fetched.
+  const file = path.join(copy.folder, 'HERSHEY-FONTS.txt');
+  fs.renameSync(file, file + '.aside');
+  const server = await serveFolder(copy.folder);
+  const context = await browser.newContext(kDesktop);
+  await context.addInitScript(canvasReader);
+  try {
+    const q = await context.newPage();
+    // The missing file's 404 is what the browser reports here.
+    watch(q, []);
+    await q.goto(server.url);
+    await expectScreen(q, start, 'the start screen');
+    await untilControlled(q);
+    const status = () => q.evaluate(async () => (await fetch('HERSHEY-FONTS.txt')).status);
+    const missing = await status();
+    if (missing !== 404) throw new Error(`the missing file answered ${missing}`);
+    fs.renameSync(file + '.aside', file);
+    const back = await status();
+    if (back !== 200) throw new Error(`the file, there again, is answered ${back}`);
+  } finally {
+    await context.close();
+    await server.stop();
+    copy.remove();
+  }
+});
+
 function sha256(bytes) { return crypto.createHash('sha256').update(bytes).digest('hex'); }
 
-test('an installed page updated to a newer build holds only the newer build\'s files', async () => {
+// An installed page updated to a newer build; serverOptions: how the
+// server sends the page (serveFolder).
+async function expectUpdate(serverOptions) {
   // The newer build: its page script one line longer, so that every file
   // that names the script changes too.
   const newer = stampedPage((stage) => fs.appendFileSync(path.join(stage, 'pulvaneta.js'), '\n'));
-  const server = await serveFolder(pageFolder);
+  const server = await serveFolder(pageFolder, serverOptions);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-update-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), args: kChromiumArgs, ...kDesktop});
@@ -1505,6 +1675,14 @@ test('an installed page updated to a newer build holds only the newer build\'s f
     fs.rmSync(profile, {recursive: true, force: true});
     newer.remove();
   }
+}
+
+test('an installed page updated to a newer build holds only the newer build\'s files', async () => {
+  await expectUpdate({});
+});
+
+test('an update gets the newer page though the old one is still fresh in the HTTP cache', async () => {
+  await expectUpdate({pageMaxAgeS: 3600});
 });
 
 test('no console message, no request outside 127.0.0.1', async () => {

@@ -3,7 +3,8 @@
 // application/wasm), the files named by their content kept for ever and the
 // others checked each time, the build's brotli or gzip copy where the browser
 // takes it. It counts the requests, can serve another folder (a newer build)
-// at the same address, and can stop, to take the page offline.
+// at the same address, and can stop, to take the page offline. pageMaxAgeS:
+// the page itself kept fresh that long, as some hosts send it.
 'use strict';
 
 const crypto = require('crypto');
@@ -23,7 +24,7 @@ const kTypes = {
 const kHashedName = /\.[0-9a-f]{12}\.[a-z]+$/;
 const kEncodings = [['br', '.br'], ['gzip', '.gz']];
 
-function serveFolder(folder) {
+function serveFolder(folder, {pageMaxAgeS = 0} = {}) {
   let root = path.resolve(folder);
   const requests = [];
   const server = http.createServer((request, response) => {
@@ -46,10 +47,13 @@ function serveFolder(folder) {
         response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
         return;
       }
+      const isPage = path.basename(file) === 'index.html';
+      let caching = kHashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache';
+      if (isPage && pageMaxAgeS > 0) caching = `max-age=${pageMaxAgeS}`;
       const tag = '"' + crypto.createHash('sha1').update(data).digest('hex') + '"';
       const headers = {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': kHashedName.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+        'Cache-Control': caching,
         'ETag': tag,
         'Vary': 'Accept-Encoding',
       };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the browser test and the page's benchmark need when it is
-# missing: Chromium, Node.js with npm, and the npm packages playwright-core
-# and lighthouse as package-lock.json pins them.
+# missing: Chromium, Node.js with npm, and the npm packages playwright-core,
+# puppeteer-core and lighthouse as package-lock.json pins them: versions that
+# Debian 12's own Node.js 18 and npm 9 install and run (no range in the lock
+# that npm 9 cannot read, such as "latest").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup-deps page
