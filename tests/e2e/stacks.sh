@@ -115,7 +115,7 @@ stacks_weston_keys() {
 # manager's screen), as a PPM file.
 stacks_screenshot() {
   xwd -display "$STACK_X_DISPLAY" -root -silent |
-    convert xwd:- -crop "${STACK_SCREEN_SIZE:-1280x1024}+0+0" +repage "ppm:$1"
+    e2e_pixels to-ppm xwd:- "$1" "${STACK_SCREEN_SIZE:-1280x1024}+0+0"
 }
 
 # openbox on the X server in DISPLAY; returns once it manages the screen.
