@@ -2,11 +2,12 @@
 # Sound servers failing under the game. A server stalled for 3 s while the
 # output rests holds up nothing: the click's move shows at once, and its
 # sound comes whole (10 ms) or not at all, never stretched; the next click
-# sounds as ever. A PipeWire server killed with the output open, as the
-# About box's clip starts (SDL's own driver, which then asks for no more
-# sound and so never plays the clip out), lets the game rest as before
-# (hardly a wake-up a second), and once the server is back the next click
-# is heard from it.
+# sounds as ever, and the quit button's clip is heard whole. A PipeWire
+# server killed with the output open, as the About box's clip starts (SDL's
+# own driver, which then asks for no more sound and so never plays the clip
+# out), lets the game give the output up at its rest, 3 s after the clip,
+# and rest as before (hardly a wake-up a second); once the server is back
+# the next click is heard from it, alone, without the clip's rest.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/stacks.sh"
 e2e_init "$@"
@@ -108,10 +109,32 @@ sleep 0.3
 stacks_click_heard_again "PipeWire: the click before the kill" 250 "$tile_x" "$tile_y" $((tile_x - 40)) "$tile_y"
 e2e_move_to $(e2e_point about)
 sleep 0.3
+clicked_at=$(stacks_now)
 xdotool click 1
 stacks_kill_sound
-# The output is due to rest 3 s after the clip.
-sleep 4
+# The output is due to rest 3 s after the clip, and given up then, stopped
+# since the kill: its audio thread (SDL's SDLAudioP) gone between 2.5 and 4 s
+# after the click.
+given_up_ms=$(python3 - "$GAME_PID" "$clicked_at" <<'PY'
+import glob, sys, time
+pid, clicked = sys.argv[1], float(sys.argv[2])
+def audio_thread():
+    for path in glob.glob("/proc/%s/task/*/comm" % pid):
+        try:
+            if open(path).read().startswith("SDLAudioP"):
+                return True
+        except OSError:
+            pass
+    return False
+while audio_thread() and time.time() - clicked < 10:
+    time.sleep(0.02)
+print(round((time.time() - clicked) * 1000))
+PY
+)
+e2e_note "PipeWire gone: the output given up $given_up_ms ms after the click"
+[ "$given_up_ms" -ge 2500 ] && [ "$given_up_ms" -le 4000 ] ||
+  e2e_fail "PipeWire gone: the output given up $given_up_ms ms after the click, not 3 s"
+sleep "$(python3 -c "import time; print(max(0, 4 - (time.time() - $clicked_at)))")"
 rate=$(wakeups_per_10s 3)
 e2e_note "PipeWire gone: $((rate / 10)).$((rate % 10)) wake-ups a second"
 [ "$rate" -le 30 ] || e2e_fail "PipeWire gone: the game wakes $((rate / 10)).$((rate % 10)) times a second"
