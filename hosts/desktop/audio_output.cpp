@@ -137,6 +137,10 @@ void AudioOutput::RunOpener() {
   }
   opener_ended_ = true;
   opener_wake_.notify_all();
+  lock.unlock();
+  // SDL's state for this thread (its error text), which SDL frees only for
+  // the threads it makes itself.
+  sdl::TLSCleanup();
 }
 
 OpenerView AudioOutput::Opener() {

@@ -79,8 +79,11 @@ void SdlStart::RunStarter() {
   }
   SilenceAlsaMessages();
   audio_.StartOpener(sdl_loaded_);
-  if (!sdl_loaded_ || !video_on_starter_) return;
-  video_started_ = StartVideo(true);
+  if (!sdl_loaded_) return;
+  if (video_on_starter_) video_started_ = StartVideo(true);
+  // SDL's state for this thread (its error text), which SDL frees only for
+  // the threads it makes itself.
+  sdl::TLSCleanup();
   video_start_done_.store(true, std::memory_order_release);
 }
 
