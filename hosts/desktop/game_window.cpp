@@ -217,11 +217,12 @@ void GameWindow::FitWaylandOutput() {
   Size(width, height);
   sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
   // The allowance is in the compositor's points.
-  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
-                  kCompositorAllowance.height * output.scale};
+  FrameAllowance frame{kCompositorAllowance.width * output.scale,
+                       kCompositorAllowance.height * output.scale};
   int density = PixelsPerCoordinate(pixel_width, width);
   WindowExtent smallest = WindowExtentFor(1, density);
-  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  WindowExtent fitted =
+      WindowExtentFor(FittingWindowScale(output.width, output.height, frame), density);
   sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
   if (fitted.width != width || fitted.height != height) {
     sdl::SetWindowSize(window_, fitted.width, fitted.height);
