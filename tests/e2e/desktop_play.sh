@@ -13,6 +13,9 @@
 # display on which the game's window can be asked for its frame;
 # PLAY_FRAME_SHADOW, the pixels of each side of that frame that are the
 # window manager's shadow (default 0).
+# PLAY_POINTER_UNTOLD_AFTER_CHANGE, when set, says why the cursor under a
+# pointer that stood still through Alt+Enter is not checked (a desktop that
+# does not tell the window where that pointer is).
 
 # Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
 # a screenshot that shows the expected frame NAME, at a scale and place for
@@ -112,10 +115,8 @@ play_frame_on_screen() {
 play_expect_under_pointer() {
   local name=$1 x y
   shift
-  # A compositor that tells a client nothing of a pointer that stands still
-  # while the window changes under it (PLAY_POINTER_UNTOLD says why).
-  if [ -n "${PLAY_POINTER_UNTOLD:-}" ]; then
-    e2e_note "$PLAY_WHAT: the cursor under the still pointer is not checked: $PLAY_POINTER_UNTOLD"
+  if [ -n "${PLAY_POINTER_UNTOLD_AFTER_CHANGE:-}" ]; then
+    e2e_note "$PLAY_WHAT: the cursor under a still pointer is not checked: $PLAY_POINTER_UNTOLD_AFTER_CHANGE"
     return 0
   fi
   eval "$(DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation --shell | grep '^[XY]=')"

@@ -23,6 +23,6 @@ wait "$XVFB_PID" 2>/dev/null || true
 stacks_start_nested kwin
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=
-PLAY_POINTER_UNTOLD="kwin tells a Wayland client nothing of a pointer that does not move"
+PLAY_POINTER_UNTOLD_AFTER_CHANGE="kwin tells a Wayland client nothing of a pointer that does not move"
 play_on_desktop "Wayland in kwin" env -u DISPLAY SDL_VIDEODRIVER=wayland ./pulvaneta
 echo "PASS"
