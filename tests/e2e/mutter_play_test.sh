@@ -12,5 +12,4 @@ stacks_start_nested mutter
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 play_on_desktop "Xwayland in mutter" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
-
 echo "PASS"
