@@ -2,8 +2,8 @@
 // ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK, the engine of
 // Safari and of every browser on an iPhone, through WebKitWebDriver and its
 // MiniBrowser on an Xvfb display of its own. In each: the start screen as the
-// desktop build draws it, a move, the audio started by the click, and the
-// game kept across a reload; every click heard, through a PulseAudio server
+// desktop build draws it, a move, the audio started by the click, the game
+// kept across a reload, and a first visit that fetches no file twice; every click heard, through a PulseAudio server
 // of the test's own whose null sink "heard" the test records from its
 // monitor, also after the page's audio has rested. Prints "N passed, N
 // failed".
@@ -338,6 +338,32 @@ const checks = [
   }],
 ];
 
+// What an engine's first visit fetches twice that it should not: WebKit's
+// worker fetches the page, the script and the module again as it installs,
+// since it shares no HTTP cache with the page (even the page's own fetch
+// with 'force-cache' misses there).
+const kFetchedAgain = {'WebKitGTK': ['/', /^\/pulvaneta\.[0-9a-f]{12}\.js$/, /^\/pulvaneta\.[0-9a-f]{12}\.wasm$/]};
+
+// A first visit on a server of its own, until the worker controls the page.
+async function firstVisit(engine) {
+  const server = await serveFolder(pageFolder);
+  const tab = await engine.open(server.url);
+  try {
+    await expectScreen(tab, start, 'the start screen');
+    await until('the service worker', () => tab.evaluate(() => !!navigator.serviceWorker.controller));
+    await sleep(1000);
+    const asked = server.requests.map((r) => r.path);
+    const known = kFetchedAgain[engine.name] || [];
+    const twice = asked.filter((name, i) => asked.indexOf(name) !== i)
+                      .filter((name) => !known.some((k) => (k instanceof RegExp ? k.test(name) : k === name)));
+    console.log(`  ${engine.name}: first visit: ${asked.join(', ')}`);
+    if (twice.length > 0) throw new Error(`fetched again: ${twice.join(', ')}`);
+  } finally {
+    await tab.close().catch(() => {});
+    await server.stop();
+  }
+}
+
 (async () => {
   let passed = 0;
   let failed = 0;
@@ -346,7 +372,7 @@ const checks = [
     sound = await startSound();
   } catch (e) {
     console.log(`FAIL no sound server: ${e.message}`);
-    console.log(`0 passed, ${2 * checks.length} failed`);
+    console.log(`0 passed, ${2 * (checks.length + 1)} failed`);
     process.exit(1);
   }
   for (const makeEngine of [firefoxEngine, webkitEngine]) {
@@ -354,7 +380,7 @@ const checks = [
     try {
       engine = await makeEngine();
     } catch (e) {
-      failed += checks.length;
+      failed += checks.length + 1;
       console.log(`FAIL ${makeEngine.name}: cannot start: ${e.message}`);
       continue;
     }
@@ -371,6 +397,14 @@ const checks = [
       } finally {
         if (tab) await tab.close().catch(() => {});
       }
+    }
+    try {
+      await firstVisit(engine);
+      passed++;
+      console.log(`PASS ${engine.name}: a first visit fetches each file once, but what its worker cannot share`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL ${engine.name}: a first visit fetches each file once, but what its worker cannot share: ${e.message}`);
     }
     await engine.close();
   }
