@@ -172,10 +172,12 @@ async function firefoxEngine() {
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
     protocol: 'webDriverBiDi', defaultViewport: kViewport, timeout: kStartBoundMs, env: sound.env,
     // Audio as a browser on a phone allows it: only after a gesture.
-    extraPrefsFirefox: {'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 2},
+    extraPrefsFirefox: {'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 2,
+                        'dom.w3c_touch_events.enabled': 1},
   });
   return {
     name: 'Firefox ESR',
+    can: [],
     async open(url) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -241,6 +243,7 @@ async function webkitEngine() {
   const sessions = [];
   return {
     name: 'WebKitGTK',
+    can: ['tap'],
     async open(url) {
       const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
         'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']}}}});
@@ -257,6 +260,10 @@ async function webkitEngine() {
           actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
                     {type: 'pointerDown', button: 0}, {type: 'pause', duration: kClickMs},
                     {type: 'pointerUp', button: 0}]}]}),
+        tap: (x, y) => call('POST', session('/actions'), {actions: [{
+          type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'},
+          actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
+                    {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}]}]}),
         reload: () => call('POST', session('/refresh'), {}),
         close: async () => {
           sessions.splice(sessions.indexOf(sessionId), 1);
@@ -301,6 +308,17 @@ const checks = [
     await sleep(kHeardWithinMs + 200);
     if (sound.heardAfter(releasedAt) === null) throw new Error('the first click was not heard');
   }],
+  // Where the driver gives a real touch (WebKitWebDriver; Firefox's here
+  // synthesizes none).
+  ['the first tap on a touch screen is heard', async (tab) => {
+    const box = await expectScreen(tab, start, 'the start screen');
+    await tab.tap(box.x + (kTile88.x + 0.5) * box.width / kWidth,
+                  box.y + (kTile88.y + 0.5) * box.height / kHeight);
+    const releasedAt = Date.now();
+    await expectScreen(tab, moved, 'the move');
+    await sleep(kHeardWithinMs + 200);
+    if (sound.heardAfter(releasedAt) === null) throw new Error('the first tap was not heard');
+  }, 'tap'],
   ['every click is heard, one a second and after the audio has rested', async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     // Tile 88 there and back: three clicks a second apart, then three each
@@ -372,7 +390,7 @@ async function firstVisit(engine) {
     sound = await startSound();
   } catch (e) {
     console.log(`FAIL no sound server: ${e.message}`);
-    console.log(`0 passed, ${2 * (checks.length + 1)} failed`);
+    console.log('0 passed, 2 failed');
     process.exit(1);
   }
   for (const makeEngine of [firefoxEngine, webkitEngine]) {
@@ -380,11 +398,12 @@ async function firstVisit(engine) {
     try {
       engine = await makeEngine();
     } catch (e) {
-      failed += checks.length + 1;
+      failed += 1;
       console.log(`FAIL ${makeEngine.name}: cannot start: ${e.message}`);
       continue;
     }
-    for (const [name, body] of checks) {
+    for (const [name, body, needs] of checks) {
+      if (needs && !engine.can.includes(needs)) continue;
       let tab = null;
       try {
         tab = await engine.open(server.url);
