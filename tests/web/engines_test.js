@@ -47,6 +47,19 @@ function region(screen, r) {
   return rows.join('\n');
 }
 
+// Every process the test starts, ended when it ends however it ends.
+const started = [];
+function startProcess(command, args, options) {
+  const child = spawn(command, args, options);
+  started.push(child);
+  return child;
+}
+process.on('exit', () => {
+  for (const child of started) {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  }
+});
+
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
 async function until(what, condition, timeoutMs = kScreenBoundMs) {
@@ -114,7 +127,7 @@ async function startSound() {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-engines-sound-'));
   const env = {...process.env, XDG_RUNTIME_DIR: runtime, HOME: runtime,
                PULSE_SERVER: `unix:${runtime}/pulse/native`};
-  const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+  const server = startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
                                       '--use-pid-file=no', '-L', 'module-native-protocol-unix',
                                       '-L', `module-null-sink sink_name=heard rate=${kRate} channels=1`],
                        {stdio: 'ignore', env});
@@ -132,7 +145,7 @@ async function startSound() {
     server.kill();
     throw e;
   }
-  const recorder = spawn('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
+  const recorder = startProcess('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
                                    `--rate=${kRate}`, '--channels=1', '--latency-msec=5'],
                          {stdio: ['ignore', 'pipe', 'ignore'], env});
   // The pieces read, each with the wall clock when it came.
@@ -205,7 +218,7 @@ function freePort() {
 }
 
 async function webkitEngine() {
-  const display = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
+  const display = startProcess('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
                                  `${kViewport.width}x${kViewport.height + 100}x24`],
                         {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
   const stopDisplay = () => display.kill();
@@ -218,7 +231,7 @@ async function webkitEngine() {
     throw new Error('Xvfb gave no display');
   }
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`],
+  const driver = startProcess('WebKitWebDriver', [`--port=${port}`],
                        {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, where, body) => {
