@@ -143,7 +143,9 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
-    // On Wayland the window is sized for its output before it shows.
+    // On Wayland the window is sized for its output before it shows, where
+    // the game's own buffers draw it: SDL 2's own window surface keeps the
+    // size it was first made at, and would show the screen cropped.
     bool wayland = DriverIs("wayland");
     window_ = CreateGameWindow(wayland);
     if (window_ == nullptr) {
@@ -152,12 +154,12 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     }
     if (wayland) {
       sdl::SetWindowTitle(window_, kWindowTitle);
-      FitWaylandOutput();
+      if (wayland_.Start(window_)) FitWaylandOutput();
       sdl::ShowWindow(window_);
     }
   }
   x11_ = WindowX11Link(window_);
-  wayland_.Start(window_);
+  if (!wayland_.Active()) wayland_.Start(window_);
   surface_ = nullptr;
   surface_format_ = 0;
   framebuffer_ = nullptr;
