@@ -63,6 +63,14 @@ play_pointer_to() {
     sleep 0.1
   fi
   DISPLAY=$STACK_X_DISPLAY xdotool mousemove "$1" "$2"
+  if [ -n "${STACK_POINTER_ENTERS:-}" ]; then
+    # mutter 48 tells an X11 window that opened under a still pointer
+    # nothing of the pointer's entering again, only of a motion within
+    # the output: a pixel there and back (mutter 43 keeps the place it
+    # took on entering).
+    DISPLAY=$STACK_X_DISPLAY xdotool mousemove_relative 1 0
+    DISPLAY=$STACK_X_DISPLAY xdotool mousemove_relative -- -1 0
+  fi
 }
 
 # The pointer on screen pixel X Y of the game, as the display shows it.
