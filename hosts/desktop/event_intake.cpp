@@ -177,6 +177,12 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
     case SDL_WINDOWEVENT_MOVED:
       PlacePointerAfterChange();
       break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // A window manager may frame the window after showing it (Weston
+      // 14's, on a busy machine), and gives it the focus after: the fit
+      // waits for the frame.
+      window_.FitFrame();
+      break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       window_.UpdateFrameInterval();
       break;

@@ -233,6 +233,8 @@ void GameWindow::FitWaylandOutput() {
 
 void GameWindow::ToggleFullscreen() {
   repaint_all_ = true;
+  // A frame that comes later no longer resizes the window.
+  frame_fit_.Forgo();
   // On X11 the window manager's way, which leaves the pointer where it is.
   // As asked, which is what a window manager makes of it; without one the
   // asking is all there is.

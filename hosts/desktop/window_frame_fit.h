@@ -47,6 +47,8 @@ class FrameFit {
 
   // Starts again, for a window opened anew.
   void Reset() { fitted_ = false; }
+  // No fit any more: the window's size is the player's now (full screen).
+  void Forgo() { fitted_ = true; }
   bool Fitted() const { return fitted_; }
 
   // The size the window must take, once, when its frame is known: none
