@@ -93,7 +93,7 @@ stacks_start_weston() {
   sleep 0.8
 }
 
-# A nested desktop KIND (mutter or kwin) on an Xvfb of its own, with an
+# A nested desktop KIND (mutter, kwin or sway) on an Xvfb of its own, with an
 # output of WIDTH x HEIGHT (default 1280 x 1024) at SCALE (default 1), and
 # its Xwayland: as a player's GNOME or KDE Plasma session runs the
 # game, each from its Debian package, as a window on the test's X server
@@ -102,9 +102,12 @@ stacks_start_weston() {
 # Xvfb, which takes the keys) and, where the desktop needs it,
 # STACK_POINTER_ENTERS (see play_pointer_to), and exports WAYLAND_DISPLAY,
 # XDG_RUNTIME_DIR and XAUTHORITY (Xwayland's; the Xvfb asks for none).
+# KIND sway runs as nobody when the test is root: STACK_AS_USER is what runs
+# a client as the desktop's user (empty when that is the test's own).
 stacks_start_nested() {
   local kind=$1 width=${2:-1280} height=${3:-1024} scale=${4:-1} runtime log
   STACK_POINTER_ENTERS=
+  STACK_AS_USER=()
   STACK_SCREEN_SIZE=${width}x$height
   # 16 pixels to the right of the output, for the pointer to enter from
   # (see stacks_start_weston).
@@ -156,11 +159,34 @@ SESSION
       XAUTHORITY=$(tr '\0' '\n' <"/proc/$(cat "$E2E_TMP/kwin-session.pid")/environ" |
         sed -n 's/^XAUTHORITY=//p')
       ;;
+    sway)
+      stacks_need sway Xwayland xwd
+      # sway refuses to run as root, and its Xwayland lets in only clients
+      # of its own user: as root, the desktop and the game run as nobody.
+      e2e_unprivileged
+      STACK_AS_USER=("${E2E_AS_USER[@]}")
+      chmod a+x "$E2E_TMP"
+      local home
+      home=$(stacks_runtime_dir sway-home)
+      if [ "${#STACK_AS_USER[@]}" != 0 ]; then chown 65534:65534 "$runtime" "$home"; fi
+      # The session tells its displays, from sway's own environment.
+      cat >"$E2E_TMP/sway.config" <<CONFIG
+output * mode ${width}x$height scale $scale
+exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY" >"$runtime/displays"'
+CONFIG
+      chmod a+r "$E2E_TMP/sway.config"
+      unset XAUTHORITY
+      "${STACK_AS_USER[@]}" env -u WAYLAND_DISPLAY HOME="$home" WLR_BACKENDS=x11 \
+        WLR_RENDERER=pixman sway -c "$E2E_TMP/sway.config" >"$log" 2>&1 &
+      STACK_PIDS+=($!)
+      stacks_wait_for 30 "sway did not start: $(tail -5 "$log")" test -s "$runtime/displays"
+      read -r STACK_XWAYLAND_DISPLAY WAYLAND_DISPLAY <"$runtime/displays"
+      ;;
     *) e2e_fail "no nested desktop named $kind" ;;
   esac
-  export XAUTHORITY
+  [ -z "${XAUTHORITY:-}" ] || export XAUTHORITY
   stacks_wait_for 30 "the Xwayland of $kind did not answer" \
-    xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
+    "${STACK_AS_USER[@]}" xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
   # The desktop's output: the one mapped window on the Xvfb.
   STACK_NESTED_WINDOW=$(xwininfo -root -children |
     awk '$1 ~ /^0x/ && $0 !~ /has no name/ { print $1; exit }')
