@@ -87,6 +87,12 @@ stacks_start_weston() {
   stacks_wait_for 20 "Weston's shell did not start" grep -q 'launching.*weston-desktop-shell' \
     "$E2E_TMP/weston.log"
   STACK_WESTON_WINDOW=$(xdotool search --sync --classname weston-1 2>/dev/null | head -1)
+  # The keys' way in: Weston's window takes the X server's focus now, before
+  # any client has the keyboard. Taken at the first key instead, the change
+  # has Weston take the keyboard from its client and give it back (focus out,
+  # then in), and under load the key typed right after was lost.
+  xdotool windowfocus "$STACK_WESTON_WINDOW"
+  stacks_wait_for 10 "Weston's window did not take the focus" stacks_focus_is "$STACK_WESTON_WINDOW"
   xdotool mousemove $((width + 8)) 8
   sleep 0.2
   xdotool mousemove $((width - 5)) $((height - 5))
@@ -180,6 +186,11 @@ stacks_start_xvfb() {
     grep -q '[0-9]' "$E2E_TMP/display"
   export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
   e2e_bus_knows_display
+}
+
+# Whether the X server's focus is on WINDOW.
+stacks_focus_is() {
+  [ "$(xdotool getwindowfocus)" = "$1" ]
 }
 
 # Keys to Weston's seat: its X11 window has the X server's focus.
