@@ -90,6 +90,11 @@ stacks_start_weston() {
   xdotool mousemove $((width + 8)) 8
   sleep 0.2
   xdotool mousemove $((width - 5)) $((height - 5))
+  # The X focus on Weston's window for good, before any client: the focus
+  # that follows the pointer, moved from there later by the keys' focusing,
+  # took Weston's seat's keyboard from the game (a leave, and no enter
+  # after it on a busy machine), and the keys went to nobody.
+  xdotool windowfocus --sync "$STACK_WESTON_WINDOW"
   sleep 0.8
 }
 
