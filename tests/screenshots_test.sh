@@ -5,10 +5,10 @@
 set -euo pipefail
 built=$1 committed=$2
 shift 2
-command -v compare >/dev/null || { echo "FAIL: compare is missing (package imagemagick)" >&2; exit 1; }
+pixels=$(dirname "$0")/e2e/pixels.py
 for name in "$@"; do
   [ -f "$committed/$name.png" ] || { echo "FAIL: no committed $name.png" >&2; exit 1; }
-  differences=$(compare -metric AE "$built/$name.png" "$committed/$name.png" null: 2>&1) || true
+  differences=$(python3 "$pixels" differences "$built/$name.png" "$committed/$name.png" 2>&1) || true
   if [ "$differences" != 0 ]; then
     echo "FAIL: $name.png differs from the build's in $differences pixels;" \
       "copy the build's screenshots/$name.png to docs/screenshots/" >&2

@@ -60,6 +60,8 @@ bool AudioOutput::Available() {
     // Answering none would take the sound away for the whole game, and the
     // opener plays what waits once the server answers.
     found = start_done_ ? start_found_ : opening_ && !InterruptPending();
+    // An output that opens after the answer none is closed again at once.
+    answered_none_ = !found;
   }
   state_.Found(found, clock_.NowUs());
   return found;
@@ -108,6 +110,7 @@ void AudioOutput::RunOpener() {
   device_ = first;
   start_done_ = true;
   start_found_ = first != 0;
+  close_wanted_ = answered_none_;
   opener_wake_.notify_all();
   while (first != 0) {
     opener_wake_.wait(lock, [this] { return open_wanted_ || close_wanted_ || opener_ends_; });
@@ -134,13 +137,18 @@ void AudioOutput::RunOpener() {
   }
   opener_ended_ = true;
   opener_wake_.notify_all();
+  lock.unlock();
+  // SDL's state for this thread (its error text), which SDL frees only for
+  // the threads it makes itself.
+  sdl::TLSCleanup();
 }
 
 OpenerView AudioOutput::Opener() {
   OpenerView view;
   {
     std::lock_guard lock(opener_lock_);
-    view.opening = opening_ || open_wanted_;
+    // An opener that has ended (its first open found nothing) opens none.
+    view.opening = (opening_ || open_wanted_) && !opener_ended_;
     view.opening_since_us = opening_since_us_;
   }
   view.last_buffer_us = last_render_us_.load(std::memory_order_relaxed);

@@ -88,8 +88,9 @@ class AudioOutput {
   // Between the game, the starter and the opener's thread.
   std::mutex opener_lock_;
   std::condition_variable opener_wake_;
-  bool start_done_ = false;   // the first open has answered
-  bool start_found_ = false;  // with an output
+  bool start_done_ = false;     // the first open has answered
+  bool start_found_ = false;    // with an output
+  bool answered_none_ = false;  // the probe answered none before it did
   bool open_wanted_ = false;
   bool close_wanted_ = false;
   bool opener_ends_ = false;

@@ -20,6 +20,10 @@ constexpr uint64_t kWindowWaitSliceUs = 100'000;
 // The display connection is pumped at least this often even when nothing
 // says it has news: SDL keeps the screensaver away from inside its pump.
 constexpr uint64_t kPumpAtLeastEveryUs = 1'000'000;
+// After the window changed size or place, how long and how often the
+// pointer's place is read again.
+constexpr uint64_t kPointerRecheckForUs = 2'000'000;
+constexpr uint64_t kPointerRecheckEveryUs = 20'000;
 // Text mode's waits at least this long take a step of the window's
 // preparation.
 constexpr uint64_t kPrepareInWaitUs = 5'000;
@@ -73,9 +77,17 @@ void EventIntake::WindowOpened() {
 }
 
 void EventIntake::PlacePointerAfterChange() {
+  // A window manager may move the window again after telling its new size,
+  // and tell nothing of that: the place is read again for a while.
+  pointer_recheck_until_us_ = clock_.NowUs() + kPointerRecheckForUs;
+  RecheckPointer();
+}
+
+void EventIntake::RecheckPointer() {
   int x = 0, y = 0;
   // A held button keeps the pointer's place from the motions it captures.
   if (buttons_held_ != 0 || !window_.PointerOverWindow(x, y)) return;
+  if (pointer_known_ && x == pointer_x_ && y == pointer_y_) return;
   pointer_known_ = true;
   pointer_x_ = x;
   pointer_y_ = y;
@@ -355,6 +367,11 @@ bool EventIntake::Wait(HostEvent& event, uint32_t timeout_us) {
     // The pump may have read a buffer's release that a held frame waited for.
     window_.ShowHeldFrame();
     if (queue_.Count() > 0) continue;
+    if (now < pointer_recheck_until_us_) {
+      RecheckPointer();
+      if (queue_.Count() > 0) continue;
+      sleep_us = std::min(sleep_us, kPointerRecheckEveryUs);
+    }
     if (window_.X11().fd >= 0) {
       WaitForDisplay(sleep_us, now);
       continue;

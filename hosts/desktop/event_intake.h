@@ -67,6 +67,8 @@ class EventIntake {
   // move): the pointer stands still over another point of it, and no motion
   // says so. Its place is taken from the system.
   void PlacePointerAfterChange();
+  // The pointer's place read again: a motion queued when it differs.
+  void RecheckPointer();
 
   const HostClock& clock_;
   SdlStart& start_;
@@ -84,6 +86,7 @@ class EventIntake {
   bool pointer_known_ = false;
   int pointer_x_ = 0;
   int pointer_y_ = 0;
+  uint64_t pointer_recheck_until_us_ = 0;  // after a change of the window
 
   // Keys: the scan code of the last key pressed, for the text it types, and
   // whether that key was taken whole, so that its text must not count again.

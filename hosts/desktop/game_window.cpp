@@ -135,6 +135,7 @@ SDL_Window* CreateGameWindow(bool hidden) {
 bool GameWindow::Open(const ReadyVideo& ready) {
   frame_fit_.Reset();
   x11_fullscreen_ = false;
+  x11_maximized_before_fullscreen_ = false;
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
@@ -142,7 +143,9 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     sdl::ShowWindow(window_);
   } else {
     if (!ready.video_started && !StartVideo(ready.sdl_loaded)) return false;
-    // On Wayland the window is sized for its output before it shows.
+    // On Wayland the window is sized for its output before it shows, where
+    // the game's own buffers draw it: SDL 2's own window surface keeps the
+    // size it was first made at, and would show the screen cropped.
     bool wayland = DriverIs("wayland");
     window_ = CreateGameWindow(wayland);
     if (window_ == nullptr) {
@@ -151,12 +154,12 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     }
     if (wayland) {
       sdl::SetWindowTitle(window_, kWindowTitle);
-      FitWaylandOutput();
+      if (wayland_.Start(window_)) FitWaylandOutput();
       sdl::ShowWindow(window_);
     }
   }
   x11_ = WindowX11Link(window_);
-  wayland_.Start(window_);
+  if (!wayland_.Active()) wayland_.Start(window_);
   surface_ = nullptr;
   surface_format_ = 0;
   framebuffer_ = nullptr;
@@ -216,11 +219,12 @@ void GameWindow::FitWaylandOutput() {
   Size(width, height);
   sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
   // The allowance is in the compositor's points.
-  OutputRoom room{output.width, output.height, kCompositorAllowance.width * output.scale,
-                  kCompositorAllowance.height * output.scale};
+  FrameAllowance frame{kCompositorAllowance.width * output.scale,
+                       kCompositorAllowance.height * output.scale};
   int density = PixelsPerCoordinate(pixel_width, width);
   WindowExtent smallest = WindowExtentFor(1, density);
-  WindowExtent fitted = WindowExtentFor(OutputPixelsPerScreenPixel(room), density);
+  WindowExtent fitted =
+      WindowExtentFor(FittingWindowScale(output.width, output.height, frame), density);
   sdl::SetWindowMinimumSize(window_, smallest.width, smallest.height);
   if (fitted.width != width || fitted.height != height) {
     sdl::SetWindowSize(window_, fitted.width, fitted.height);
@@ -232,7 +236,7 @@ void GameWindow::ToggleFullscreen() {
   // On X11 the window manager's way, which leaves the pointer where it is.
   // As asked, which is what a window manager makes of it; without one the
   // asking is all there is.
-  if (X11SetFullscreen(window_, !x11_fullscreen_)) {
+  if (X11SetFullscreen(window_, !x11_fullscreen_, x11_maximized_before_fullscreen_)) {
     x11_fullscreen_ = !x11_fullscreen_;
     return;
   }
@@ -247,16 +251,20 @@ void GameWindow::Size(int& width, int& height) {
 }
 
 void GameWindow::WindowToScreen(int window_x, int window_y, int16_t& screen_x, int16_t& screen_y) {
-  // Window coordinates to surface pixels (they differ on HiDPI displays),
-  // then to the screen behind the borders.
-  int window_width = 0, window_height = 0;
+  // Window coordinates to window pixels (they differ on HiDPI displays),
+  // then to the screen behind the borders, as the window is now: the
+  // surface of the last present may still have the size before a change.
+  int window_width = 0, window_height = 0, pixel_width = 0, pixel_height = 0;
   Size(window_width, window_height);
+  if (window_ != nullptr) sdl::GetWindowSizeInPixels(window_, &pixel_width, &pixel_height);
   int x = window_x, y = window_y;
-  if (window_width > 0 && window_height > 0 && surface_width_ > 0 && surface_height_ > 0) {
-    x = static_cast<int>(static_cast<int64_t>(window_x) * surface_width_ / window_width);
-    y = static_cast<int>(static_cast<int64_t>(window_y) * surface_height_ / window_height);
+  common::Letterbox box = box_;
+  if (window_width > 0 && window_height > 0 && pixel_width > 0 && pixel_height > 0) {
+    x = static_cast<int>(static_cast<int64_t>(window_x) * pixel_width / window_width);
+    y = static_cast<int>(static_cast<int64_t>(window_y) * pixel_height / window_height);
+    box = common::FitFrame(pixel_width, pixel_height);
   }
-  common::WindowToScreen(box_, x, y, screen_x, screen_y);
+  common::WindowToScreen(box, x, y, screen_x, screen_y);
 }
 
 bool GameWindow::PointerOverWindow(int& window_x, int& window_y) {

@@ -105,6 +105,7 @@ class GameWindow {
   WaylandOutput wayland_output_;  // what the window is fitted to there
   FrameFit frame_fit_;
   bool x11_fullscreen_ = false;  // asked of the window manager
+  bool x11_maximized_before_fullscreen_ = false;
 };
 
 }  // namespace hosts::desktop

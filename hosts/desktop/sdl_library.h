@@ -55,6 +55,7 @@ namespace hosts::desktop::sdl {
   X(SetWindowTitle)                 \
   X(ShowCursor)                     \
   X(ShowWindow)                     \
+  X(TLSCleanup)                     \
   X(UnlockAudioDevice)              \
   X(UnlockSurface)                  \
   X(UpdateWindowSurface)            \

@@ -49,8 +49,12 @@ void SdlStart::Begin() {
   // audio output is opened on the opener's thread, which the starter starts.
   // The main thread calls no SDL until it has joined the starter
   // (JoinStarter). The probe's question about the audio output waits only
-  // for the opener's first open. See README.md for the threads.
-  SignalsBlockedForNewThreads blocked;
+  // for the opener's first open. See this folder's README.md for the threads.
+  //
+  // Both keep the game's signal mask: libdbus, whose bus connection SDL's
+  // start makes here, gives the process it forks (dbus-launch) its caller's
+  // mask again, past any fork handler. A signal taken on either only counts
+  // and wakes the main thread, or ends the game, as on the main thread.
   starter_ = std::thread([this] { RunStarter(); });
 }
 
@@ -75,8 +79,11 @@ void SdlStart::RunStarter() {
   }
   SilenceAlsaMessages();
   audio_.StartOpener(sdl_loaded_);
-  if (!sdl_loaded_ || !video_on_starter_) return;
-  video_started_ = StartVideo(true);
+  if (!sdl_loaded_) return;
+  if (video_on_starter_) video_started_ = StartVideo(true);
+  // SDL's state for this thread (its error text), which SDL frees only for
+  // the threads it makes itself.
+  sdl::TLSCleanup();
   video_start_done_.store(true, std::memory_order_release);
 }
 

@@ -26,9 +26,9 @@ class SdlStart {
   // there is nothing (more) to do. Each step takes a few milliseconds.
   bool PrepareWindowStep();
 
-  // The three ways to SDL on the main thread. Each joins the starter first
-  // if it still runs (JoinStarter): until then SDL's video and its functions
-  // are the starter's, and the opener's thread is not the game thread's.
+  // The main thread reaches SDL only through the three calls below. Each
+  // first joins the starter if it still runs (JoinStarter), since until then
+  // SDL's video and its functions belong to the starter thread.
   //
   // The audio output's calls that reach the opener; only made here.
   JoinedAudio Audio();

@@ -2,10 +2,12 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +31,11 @@ struct Client {
   int (*add_listener)(wl_proxy*, void (**)(void), void*);
   uint32_t (*get_version)(wl_proxy*);
   void (*destroy)(wl_proxy*);
-  int (*roundtrip)(wl_display*);
+  int (*prepare_read)(wl_display*);
+  int (*read_events)(wl_display*);
+  void (*cancel_read)(wl_display*);
+  int (*dispatch_pending)(wl_display*);
+  int (*get_fd)(wl_display*);
   int (*flush)(wl_display*);
   int (*get_error)(wl_display*);
   const wl_interface* registry;
@@ -37,6 +43,7 @@ struct Client {
   const wl_interface* shm_pool;
   const wl_interface* buffer;
   const wl_interface* output;
+  const wl_interface* callback;
 };
 
 const Client* TheClient() {
@@ -52,7 +59,11 @@ const Client* TheClient() {
     find(c.add_listener, "wl_proxy_add_listener");
     find(c.get_version, "wl_proxy_get_version");
     find(c.destroy, "wl_proxy_destroy");
-    find(c.roundtrip, "wl_display_roundtrip");
+    find(c.prepare_read, "wl_display_prepare_read");
+    find(c.read_events, "wl_display_read_events");
+    find(c.cancel_read, "wl_display_cancel_read");
+    find(c.dispatch_pending, "wl_display_dispatch_pending");
+    find(c.get_fd, "wl_display_get_fd");
     find(c.flush, "wl_display_flush");
     find(c.get_error, "wl_display_get_error");
     find(c.registry, "wl_registry_interface");
@@ -60,15 +71,19 @@ const Client* TheClient() {
     find(c.shm_pool, "wl_shm_pool_interface");
     find(c.buffer, "wl_buffer_interface");
     find(c.output, "wl_output_interface");
+    find(c.callback, "wl_callback_interface");
     return c;
   }();
   bool complete = client.marshal_flags && client.add_listener && client.get_version &&
-                  client.destroy && client.roundtrip && client.flush && client.get_error &&
-                  client.registry && client.shm && client.shm_pool && client.buffer;
+                  client.destroy && client.prepare_read && client.read_events &&
+                  client.cancel_read && client.dispatch_pending && client.get_fd && client.flush &&
+                  client.get_error && client.registry && client.shm && client.shm_pool &&
+                  client.buffer;
   return complete ? &client : nullptr;
 }
 
 // Request numbers, from the core protocol.
+constexpr uint32_t kDisplaySync = 0;
 constexpr uint32_t kDisplayGetRegistry = 1;
 constexpr uint32_t kRegistryBind = 0;
 constexpr uint32_t kShmCreatePool = 0;
@@ -98,6 +113,48 @@ bool WindowOf(SDL_Window* window, wl_display*& display, wl_surface*& surface) {
   display = info.info.wl.display;
   surface = info.info.wl.surface;
   return true;
+}
+
+// How long the game waits for the compositor to answer what it asked at
+// the window's start; a compositor that does not answer leaves the window
+// to SDL's own ways.
+constexpr int kRoundtripTimeoutMs = 1000;
+
+void OnSyncDone(void* data, wl_proxy*, uint32_t) {
+  *static_cast<bool*>(data) = true;
+}
+
+void (*const kSyncListener[])(void) = {reinterpret_cast<void (*)(void)>(OnSyncDone)};
+
+// wl_display_roundtrip with a bound: the events up to the compositor's
+// answer to a sync, dispatched; false when it has not answered in time.
+bool Roundtrip(const Client* client, wl_display* display) {
+  auto* display_proxy = reinterpret_cast<wl_proxy*>(display);
+  wl_proxy* sync = client->marshal_flags(display_proxy, kDisplaySync, client->callback,
+                                         client->get_version(display_proxy), 0, nullptr);
+  if (sync == nullptr) return false;
+  bool done = false;
+  client->add_listener(sync, const_cast<void (**)(void)>(kSyncListener), &done);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRoundtripTimeoutMs);
+  while (!done && client->get_error(display) == 0) {
+    if (client->dispatch_pending(display) < 0) break;
+    if (done) break;
+    if (client->prepare_read(display) != 0) continue;  // more to dispatch first
+    client->flush(display);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{client->get_fd(display), POLLIN, 0};
+    int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (polled > 0) {
+      if (client->read_events(display) < 0) break;
+    } else {
+      client->cancel_read(display);
+      if (polled == 0) break;  // the bound
+    }
+  }
+  // A late answer goes to no listener: the destroyed proxy's events are dropped.
+  client->destroy(sync);
+  return done;
 }
 
 void OnGlobal(void* data, wl_proxy* registry, uint32_t name, const char* interface,
@@ -203,8 +260,7 @@ bool WaylandOutput::Start(SDL_Window* window, WaylandOutputMode& mode) {
   query.state = &state_;
   client->add_listener(registry, const_cast<void (**)(void)>(kOutputRegistryListener), &query);
   // The globals, then what the output bound among them says of itself.
-  client->roundtrip(display);
-  if (query.output != nullptr) client->roundtrip(display);
+  if (Roundtrip(client, display) && query.output != nullptr) Roundtrip(client, display);
   client->destroy(registry);
   output_ = query.output;
   version_ = query.version;
@@ -250,7 +306,7 @@ bool WaylandFrame::Start(SDL_Window* window) {
       client->get_version(reinterpret_cast<wl_proxy*>(display)), 0, nullptr);
   if (registry == nullptr) return false;
   client->add_listener(registry, const_cast<void (**)(void)>(kRegistryListener), &shm_);
-  client->roundtrip(display);
+  Roundtrip(client, display);
   registry_ = registry;
   display_ = display;
   surface_ = surface;

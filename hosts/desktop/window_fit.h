@@ -1,25 +1,11 @@
-// The size the game's window asks for: the PC's screen at the largest whole
-// number of output pixels per screen pixel at which it and what the window
-// needs around it fit the output. Apart from SDL, so that it can be checked
-// without a display: the window system's coordinates are points on some
+// The window's size in the window system's coordinates, from a fit made in
+// output pixels (FittingWindowScale): the coordinates are points on some
 // (SDL 2 on Wayland), output pixels on others (X11, and SDL 3 under SDL 2's
-// compatibility layer, which scales Wayland windows to the display), so the
-// fit is made in output pixels and only the result is turned into them.
+// compatibility layer, which scales Wayland windows to the display). Apart
+// from SDL, so that it can be checked without a display.
 #pragma once
 
 namespace hosts::desktop {
-
-// The room on the output, in its pixels.
-struct OutputRoom {
-  int width = 0, height = 0;  // what windows may take
-  // What the window needs around it there: its frame, and the panels where
-  // they are not already left out of width x height.
-  int frame_width = 0, frame_height = 0;
-};
-
-// Output pixels per screen pixel: the largest whole number at which the
-// screen and the frame fit the room; at least 1, where nothing fits.
-int OutputPixelsPerScreenPixel(const OutputRoom& room);
 
 // A window size in the window system's coordinates.
 struct WindowExtent {

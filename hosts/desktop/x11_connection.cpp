@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ Function XlibFunction(const char* name) {
 void (*connection_lost)() = nullptr;
 
 // We allocated the XImage, but its pixels belong to SDL's surface: free the
-// struct alone, not its data, as XDestroyImage would.
+// struct alone (XDestroyImage would free the pixels too).
 void DestroyImage(XImage* image) {
   delete image;
 }
@@ -117,7 +118,8 @@ bool WindowOf(SDL_Window* window, Display*& display, Window& xwindow) {
 
 // A message to the window manager about the window, as the window manager hints
 // (EWMH) have it: to the root window, for those who redirect its children.
-bool SendToWindowManager(Display* display, Window window, const char* type, long l0, long l1) {
+bool SendToWindowManager(Display* display, Window window, const char* type, long l0, long l1,
+                         long l2 = 0) {
   static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
   static const auto send = XlibFunction<SendEventFunction>("XSendEvent");
   static const auto flush = XlibFunction<FlushFunction>("XFlush");
@@ -129,6 +131,7 @@ bool SendToWindowManager(Display* display, Window window, const char* type, long
   event.xclient.format = 32;
   event.xclient.data.l[0] = l0;
   event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
   event.xclient.data.l[3] = 1;  // from a normal application
   send(display, DefaultRootWindow(display), False,
        SubstructureNotifyMask | SubstructureRedirectMask, &event);
@@ -363,18 +366,41 @@ void X11OnConnectionLost(void (*on_lost)()) {
 #endif
 }
 
-bool X11SetFullscreen(SDL_Window* window, bool fullscreen) {
+bool X11SetFullscreen(SDL_Window* window, bool fullscreen, bool& maximized) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
   Display* display = nullptr;
   Window xwindow = 0;
   if (intern == nullptr || !WindowOf(window, display, xwindow)) return false;
   constexpr long kRemove = 0, kAdd = 1;
-  return SendToWindowManager(display, xwindow, "_NET_WM_STATE", fullscreen ? kAdd : kRemove,
-                             static_cast<long>(intern(display, "_NET_WM_STATE_FULLSCREEN", False)));
+  auto atom = [&](const char* name) { return static_cast<long>(intern(display, name, False)); };
+  const long vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  const long horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  const long full = atom("_NET_WM_STATE_FULLSCREEN");
+  // Full screen is asked of a window that is not maximized, and the window
+  // is maximized again after it. Mutter (43) holds back an Xwayland
+  // window's pictures while it resizes it, until it has drawn the window at
+  // the new size; a maximized frame that fills the screen is as large as the
+  // full screen, nothing is drawn anew, and the pictures stay held for ever.
+  if (fullscreen) {
+    long states[16];
+    int count = ReadProperty(display, xwindow, "_NET_WM_STATE", states, 16);
+    maximized = std::find_if(states, states + count, [&](long state) {
+                  return state == vertical || state == horizontal;
+                }) != states + count;
+    if (maximized)
+      SendToWindowManager(display, xwindow, "_NET_WM_STATE", kRemove, vertical, horizontal);
+    return SendToWindowManager(display, xwindow, "_NET_WM_STATE", kAdd, full);
+  }
+  bool sent = SendToWindowManager(display, xwindow, "_NET_WM_STATE", kRemove, full);
+  if (sent && maximized)
+    SendToWindowManager(display, xwindow, "_NET_WM_STATE", kAdd, vertical, horizontal);
+  maximized = false;
+  return sent;
 #else
   (void)window;
   (void)fullscreen;
+  (void)maximized;
   return false;
 #endif
 }

@@ -104,8 +104,10 @@ void X11OnConnectionLost(void (*on_lost)());
 
 // Full screen asked of the window manager, which keeps the pointer where it
 // is: SDL's own way warps it back to where SDL last saw it, and SDL sees no
-// pointer motions here (X11TakeMotions takes them).
-bool X11SetFullscreen(SDL_Window* window, bool fullscreen);
+// pointer motions here (X11TakeMotions takes them). A maximized window is
+// taken out of that state first and put back after (maximized keeps it
+// between the two).
+bool X11SetFullscreen(SDL_Window* window, bool fullscreen, bool& maximized);
 
 // Where the pointer is in the window's coordinates, as the X server has it
 // now (not as the last event said): false under other drivers, or when the

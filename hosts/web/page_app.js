@@ -137,9 +137,18 @@ var Page = (function () {
     }
   }
 
-  // A new build waits in its service worker until no page of the old one
-  // runs; "Znova" lets it take over before the page loads again.
+  // "Znova" starts afresh: the kept game ends for good (once the player
+  // says so), and a new build waiting in its service worker until no page of
+  // the old one runs takes over before the page loads again.
   function again() {
+    if (!programEnded && PageJournal.keeping() &&
+        !window.confirm('Zacat novu hru? Tato hra sa skonci.')) {
+      return;
+    }
+    PageJournal.end().then(loadAgain);
+  }
+
+  function loadAgain() {
     var workers = navigator.serviceWorker;
     if (!workers) {
       location.reload();
@@ -218,6 +227,7 @@ var Page = (function () {
     // then the audio output closes.
     shutdown: function (exitCode) {
       programEnded = true;
+      PageJournal.end();
       finishWait();
       PageAudio.end();
       PageScreen.hideCursor();
@@ -241,6 +251,7 @@ var Page = (function () {
     get samples() { return PageAudio.played.samples; },
     get lastTone() { return PageAudio.played.lastTone; },
     get releasedAtMs() { return pointer.releasedAtMs; },
+    journalReplay: PageJournal.replay,
     audioState: PageAudio.state,
     audioClock: PageAudio.clock,
     consoleText: PageConsole.text,
@@ -268,7 +279,9 @@ var Page = (function () {
     byId('bar').addEventListener('keydown', function (event) {
       if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
     });
-    byId('again').addEventListener('click', again);
+    var againButton = byId('again');
+    againButton.classList.remove('unused');
+    againButton.addEventListener('click', again);
     var fullscreenButton = byId('fullscreen');
     // Its room is kept either way, so that nothing moves as it shows.
     if (document.fullscreenEnabled) fullscreenButton.classList.remove('unused');
@@ -291,6 +304,8 @@ Module['onRuntimeInitialized'] = function () {
 Module['onAbort'] = function (what) {
   // A browser too old has been told so already (a module it cannot run).
   if (!PageSupport.supported) return;
+  // A game that stopped on a fault is not played into it again.
+  PageJournal.end();
   var started = Module['calledRun'];
   var status = document.getElementById('status');
   status.textContent = (started ? 'Program zlyhal: ' : 'Hru sa nepodarilo spustit: ') + what;

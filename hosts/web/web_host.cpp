@@ -3,7 +3,9 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/audio_mix.h"
 #include "common/cursor.h"
@@ -13,6 +15,12 @@
 
 namespace hosts::web {
 
+using common::DecodeJournal;
+using common::EncodeJournalEntry;
+using common::JournalEntry;
+using common::JournalReading;
+using common::kJournalFields;
+using common::kJournalMostEntries;
 using platform::HostEvent;
 using platform::HostEventKind;
 using platform::kScreenHeight;
@@ -51,11 +59,33 @@ EM_JS(void, PageShutdown, (int exit_code), { Page.shutdown(exit_code); });
 // hidden, once it shows again.
 EM_ASYNC_JS(void, PageWaitInput, (double ms), { await Page.waitInput(ms); });
 EM_JS(void, PageWake, (), { Page.wake(); });
+// The journal the page kept of this game: the count of its numbers (0: none),
+// the numbers copied into the module's memory, the game's start on the
+// host's clock; dropped for a reason (JournalDrop); an entry more; played.
+EM_JS(int, PageJournalCount, (), { return PageJournal.count(); });
+EM_JS(void, PageJournalCopy, (int32_t* into), { PageJournal.copyInto(HEAP32, into >> 2); });
+EM_JS(double, PageJournalStartUs, (), { return PageJournal.startUs(); });
+EM_JS(void, PageJournalDrop, (int reason), { PageJournal.drop(reason); });
+EM_JS(void, PageJournalAppend, (const int32_t* values, int count, double start_us), {
+  PageJournal.append(HEAP32.slice(values >> 2, (values >> 2) + count), start_us);
+});
+EM_JS(void, PageJournalPlayed, (int entries, double ms), { PageJournal.played(entries, ms); });
 // clang-format on
 
 // A program that polls without ever waiting would freeze the page; after this
 // long without a sleep, a poll lets the browser run once.
 constexpr uint64_t kLongestBusyUs = 50000;
+// Why a journal is dropped, as the page words it.
+enum JournalDrop { kJournalDamaged = 0, kJournalTooLong = 1, kJournalNotPlayable = 2 };
+// Polls in a row without a wait, while the journal plays, after which the
+// clock moves on: to the next input, as a program that polls sees it come,
+// or, with none left, as far as a busy stretch of the page goes.
+constexpr int kReplayBusyPolls = 64;
+// The journal has played once the program, with every input taken, waits at
+// least this long (at rest, past what its last input started: a click, a
+// clip), or once its clock has gone this much past the last input.
+constexpr uint32_t kReplaySettledWaitUs = 100000;
+constexpr uint64_t kReplayLongestTailUs = 5000000;
 // Looks that found no input after a move (the end of the poll that took it,
 // then one more poll) before a press behind the move may go; see WaitEvent.
 constexpr int kEmptyPollsBeforePress = 2;
@@ -260,10 +290,137 @@ void WebHost::Start() {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnBlur);
   SendCursorImageToPage();
   PageSetAudioLevels(common::AudioMixer::kSpeakerLevel, common::AudioMixer::kCardLevel);
+  LoadJournal();
   last_sleep_us_ = NowUs();
 }
 
+void WebHost::LoadJournal() {
+  journal_start_us_ = NowUs();
+  journal_.StartAt(journal_start_us_);
+  int count = PageJournalCount();
+  if (count <= 0) return;
+  // Not even copied when it is longer than any game.
+  if (static_cast<size_t>(count) > kJournalMostEntries * kJournalFields) {
+    PageJournalDrop(kJournalTooLong);
+    return;
+  }
+  std::vector<int32_t> values(static_cast<size_t>(count));
+  PageJournalCopy(values.data());
+  JournalReading reading = DecodeJournal(values.data(), values.size(), replay_);
+  if (reading != JournalReading::Read) {
+    PageJournalDrop(reading == JournalReading::TooLong ? kJournalTooLong : kJournalDamaged);
+    replay_.clear();
+    return;
+  }
+  journal_start_us_ = static_cast<uint64_t>(PageJournalStartUs());
+  replay_now_us_ = journal_start_us_;
+  replay_last_us_ = journal_start_us_;
+  replay_next_ = 0;
+  replay_next_us_ = replay_now_us_ + replay_[0].after_us;
+  replay_began_ms_ = emscripten_get_now();
+  replaying_ = true;
+}
+
+void WebHost::QueueDueInputs() {
+  while (replay_next_ < replay_.size() && replay_next_us_ <= replay_now_us_) {
+    const HostEvent& event = replay_[replay_next_].event;
+    // The host's view of the pointer and the buttons, as the page's
+    // callbacks keep it.
+    switch (event.kind) {
+      case HostEventKind::PointerMoved:
+        PointerAt(event.x, event.y);
+        break;
+      case HostEventKind::ButtonPressed:
+      case HostEventKind::ButtonReleased:
+        PointerAt(event.x, event.y);
+        SetButtonDown(ButtonBit(event.button), event.kind == HostEventKind::ButtonPressed);
+        break;
+      case HostEventKind::FocusLost:
+        SetButtonDown(~0, false);
+        break;
+      default:
+        break;
+    }
+    QueueForPc(event);
+    replay_last_us_ = replay_next_us_;
+    ++replay_next_;
+    if (replay_next_ < replay_.size()) replay_next_us_ += replay_[replay_next_].after_us;
+  }
+}
+
+bool WebHost::ReplayWaitEvent(HostEvent& event, uint32_t timeout_us, bool& taken) {
+  QueueDueInputs();
+  taken = TakeEvent(event);
+  if (taken) {
+    replay_busy_polls_ = 0;
+    return true;
+  }
+  bool more = replay_next_ < replay_.size();
+  if (!more && events_.Oldest() == nullptr &&
+      (timeout_us >= kReplaySettledWaitUs ||
+       replay_now_us_ >= replay_last_us_ + kReplayLongestTailUs)) {
+    EndReplay();
+    return false;
+  }
+  if (timeout_us == 0) {
+    if (move_taken_) ++empty_polls_since_move_;
+    if (++replay_busy_polls_ >= kReplayBusyPolls) {
+      replay_busy_polls_ = 0;
+      replay_now_us_ =
+          more ? std::max(replay_now_us_, replay_next_us_) : replay_now_us_ + kLongestBusyUs;
+    }
+    return true;
+  }
+  replay_busy_polls_ = 0;
+  // The wait passes at once: to its deadline, or to the next input within it.
+  uint64_t deadline = replay_now_us_ + timeout_us;
+  if (more && replay_next_us_ <= deadline) {
+    replay_now_us_ = std::max(replay_now_us_, replay_next_us_);
+    QueueDueInputs();
+    taken = TakeEvent(event);
+    if (taken) return true;
+  }
+  replay_now_us_ = deadline;
+  return true;
+}
+
+void WebHost::EndReplay() {
+  double took_ms = emscripten_get_now() - replay_began_ms_;
+  replaying_ = false;
+  clock_offset_us_ =
+      static_cast<int64_t>(replay_now_us_) - static_cast<int64_t>(emscripten_get_now() * 1000.0);
+  journal_.StartAt(replay_last_us_);
+  last_sleep_us_ = NowUs();
+  if (replay_framebuffer_ != nullptr) {
+    Present(replay_framebuffer_, replay_dirty_, replay_cursor_);
+    replay_dirty_ = platform::DirtyRegion{};
+    replay_framebuffer_ = nullptr;
+  }
+  PageJournalPlayed(static_cast<int>(replay_.size()), took_ms);
+  replay_.clear();
+  replay_.shrink_to_fit();
+  // The tab that kept the game went with its buttons: the PC lets them go.
+  if (buttons_down_ != 0) {
+    SetButtonDown(~0, false);
+    HostEvent focus_lost;
+    focus_lost.kind = HostEventKind::FocusLost;
+    Queue(focus_lost);
+  }
+}
+
 void WebHost::Queue(const HostEvent& event) {
+  JournalEntry entries[2];
+  int written = journal_.Note(NowUs(), event, buttons_down_ != 0, entries);
+  for (int i = 0; i < written; ++i) {
+    int32_t values[kJournalFields];
+    EncodeJournalEntry(entries[i], values);
+    PageJournalAppend(values, kJournalFields, static_cast<double>(journal_start_us_));
+  }
+  QueueForPc(event);
+  PageWake();
+}
+
+void WebHost::QueueForPc(const HostEvent& event) {
   // Consecutive moves: only the last position matters.
   HostEvent* newest = events_.Newest();
   if (event.kind == HostEventKind::PointerMoved && newest != nullptr &&
@@ -273,7 +430,6 @@ void WebHost::Queue(const HostEvent& event) {
     // Full only when the program stopped looking; then new input is dropped.
     events_.Push(event);
   }
-  PageWake();
 }
 
 void WebHost::Press(MouseButton button, int16_t x, int16_t y) {
@@ -293,7 +449,9 @@ void WebHost::SetButtonDown(int button_bit, bool down) {
 }
 
 uint64_t WebHost::NowUs() {
-  return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+  if (replaying_) return replay_now_us_;
+  return static_cast<uint64_t>(static_cast<int64_t>(emscripten_get_now() * 1000.0) +
+                               clock_offset_us_);
 }
 
 void WebHost::Sleep(uint32_t ms) {
@@ -330,6 +488,10 @@ bool WebHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
   if (timeout_us > 0 && move_taken_ && empty_polls_since_move_ >= kEmptyPollsBeforePress) {
     move_taken_ = false;
   }
+  if (replaying_) {
+    bool taken = false;
+    if (ReplayWaitEvent(event, timeout_us, taken)) return taken;
+  }
   if (TakeEvent(event)) return true;
   uint64_t now = NowUs();
   if (timeout_us == 0) {
@@ -358,12 +520,21 @@ void WebHost::CloseWindow() {
   if (!window_open_) return;
   window_open_ = false;
   unshown_ = platform::DirtyRegion{};
+  replay_dirty_ = platform::DirtyRegion{};
+  replay_framebuffer_ = nullptr;
   PageCloseScreen();
 }
 
 void WebHost::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
                       platform::CursorState cursor) {
   if (!window_open_) return;
+  // While the journal plays, only the last frame is shown.
+  if (replaying_) {
+    replay_dirty_.Add(dirty);
+    replay_framebuffer_ = framebuffer;
+    replay_cursor_ = cursor;
+    return;
+  }
   common::PixelTarget target{rgba_frame, kScreenWidth * 4, kScreenWidth, kScreenHeight, 4};
   for (int i = 0; i < dirty.count; ++i) {
     common::ConvertRect(framebuffer, dirty.rects[i], RgbaColors(), common::Letterbox{}, target);
@@ -389,12 +560,12 @@ bool WebHost::OpenAudio() {
 }
 
 void WebHost::SpeakerTone(uint16_t hz, uint64_t time_us) {
-  if (!audio_available_) return;
+  if (!audio_available_ || replaying_) return;
   PageTone(hz, static_cast<double>(time_us) / 1e6);
 }
 
 void WebHost::PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
-  if (!audio_available_ || rate_hz <= 0) return;
+  if (!audio_available_ || replaying_ || rate_hz <= 0) return;
   PagePlaySamples(samples, static_cast<int>(count), rate_hz);
 }
 
@@ -404,6 +575,11 @@ bool WebHost::ConsoleOut(const char* bytes, size_t count) {
 }
 
 void WebHost::Shutdown(int exit_code) {
+  // A journal that ends the program cannot be the game the player left.
+  if (replaying_) {
+    EndReplay();
+    PageJournalDrop(kJournalNotPlayable);
+  }
   emscripten_html5_remove_all_event_listeners();
   if (audio_available_) PageTone(0, static_cast<double>(NowUs()) / 1e6);
   // A stop in graphics mode leaves the screen as it was, as the PC did, with

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "common/input_journal.h"
 #include "platform/event_ring.h"
 #include "platform/host.h"
 
@@ -15,7 +17,9 @@ namespace hosts::web {
 
 class WebHost : public platform::Host {
  public:
-  // Hooks the page's mouse, keyboard and focus events.
+  // Hooks the page's mouse, keyboard and focus events, and takes the journal
+  // of the game the page kept, if any, to play it again before the first
+  // frame.
   void Start();
 
   uint64_t NowUs() override;
@@ -57,6 +61,17 @@ class WebHost : public platform::Host {
   // Whether a press queued right behind a move still waits for the PC to
   // have read the move (see WaitEvent).
   bool PressHeld();
+  // An input for the PC, after those queued.
+  void QueueForPc(const platform::HostEvent& event);
+  // The page's journal of this game, read and checked.
+  void LoadJournal();
+  // While the journal plays: its inputs due by the host's clock queued, a
+  // wait passed at once. False once the journal has played.
+  bool ReplayWaitEvent(platform::HostEvent& event, uint32_t timeout_us, bool& taken);
+  void QueueDueInputs();
+  // The journal has played: the clock goes on from its time, the frame is
+  // shown, and the page's input comes.
+  void EndReplay();
 
   // What changed since the page's last blit.
   platform::DirtyRegion unshown_;
@@ -69,6 +84,27 @@ class WebHost : public platform::Host {
   int16_t pointer_x_ = 0;
   int16_t pointer_y_ = 0;
   int buttons_down_ = 0;
+  // The game's input, into the page's journal.
+  common::JournalWriter journal_;
+  // The journal being played, and the next of its inputs.
+  std::vector<common::JournalEntry> replay_;
+  size_t replay_next_ = 0;
+  uint64_t replay_next_us_ = 0;
+  // When the last input played came, and the polls in a row without a wait.
+  uint64_t replay_last_us_ = 0;
+  int replay_busy_polls_ = 0;
+  double replay_began_ms_ = 0;
+  // The game's start on the host's clock, as the journal has it.
+  uint64_t journal_start_us_ = 0;
+  bool replaying_ = false;
+  // The host's clock while the journal plays; then the page's clock plus
+  // clock_offset_us_, so that it goes on from there.
+  uint64_t replay_now_us_ = 0;
+  int64_t clock_offset_us_ = 0;
+  // What the frames presented while the journal played changed, shown once.
+  platform::DirtyRegion replay_dirty_;
+  const uint8_t* replay_framebuffer_ = nullptr;
+  platform::CursorState replay_cursor_;
   bool audio_asked_ = false;
   bool audio_available_ = false;
   bool window_open_ = false;

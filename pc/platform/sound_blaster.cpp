@@ -1,5 +1,7 @@
 #include "platform/sound_blaster.h"
 
+#include <cstddef>
+
 #include "platform/dma.h"
 #include "platform/host.h"
 

@@ -26,6 +26,7 @@ if [ "$(id -u)" != 0 ]; then
     env PULVANETA_CLEANROOM_OWNER="$(id -u):$(id -g)" "$0" "$@"
 fi
 owner=${PULVANETA_CLEANROOM_OWNER:-0:0}
+scripts/setup-deps cleanroom
 [ $# -gt 0 ] || set -- readme build-bookworm build-trixie build-unstable
 
 out=build/cleanroom
@@ -36,7 +37,9 @@ work=$(mktemp -d "$here/$out/work.XXXXXX")
 cleanup() {
   # PULVANETA_CLEANROOM_KEEP=1 keeps the testbeds of a failed run to look into.
   [ "${PULVANETA_CLEANROOM_KEEP:-}" = 1 ] || rm -rf "$work"
-  chown -R "$owner" "$out"
+  # What is left is the user's again, but the testbeds being used: those
+  # keep the owners inside them.
+  [ "$owner" = 0:0 ] || find "$out" -path "$out/work.*" -prune -o -exec chown "$owner" {} +
 }
 trap cleanup EXIT
 
@@ -77,8 +80,8 @@ timed() {
   if [ "$rc" = 0 ]; then
     echo "cleanroom: $name passed in $(cat "$logs/$name.time") s" >&2
   else
-    echo "cleanroom: $name FAILED ($rc) in $(cat "$logs/$name.time") s; the end of its log:" >&2
-    tail -n 40 "$logs/$name.log" | sed "s/^/  $name: /" >&2
+    echo "cleanroom: $name FAILED ($rc) in $(cat "$logs/$name.time") s; its failures (the log: $logs/$name.log):" >&2
+    grep -E '^([0-9]+: )?FAIL|\((Failed|Timeout)\)|error:' "$logs/$name.log" | tail -n 30 | sed "s/^/  $name: /" >&2
   fi
   return "$rc"
 }
@@ -132,14 +135,17 @@ build_in() {
   enter "$root" "$build_user" sh -euc '
     cd "$HOME/src"
     lintian --version
-    lintian --fail-on error,warning --display-info pulvaneta_*.changes' >&2 ||
+    lintian -EvIL +pedantic --fail-on error,warning pulvaneta_*.changes >lintian.log 2>&1 ||
+      { cat lintian.log; exit 1; }
+    cat lintian.log
+    ! grep -q "^[EW]: " lintian.log' >&2 ||
     fail "lintian on $release found faults"
   cp "$root/home/$build_user/src/"pulvaneta_* "$result/"
   rm -rf "$root"
   echo "== autopkgtest ($release)" >&2
   local deb
   deb=$(ls "$result"/pulvaneta_*.deb | grep -v dbgsym)
-  autopkgtest --output-dir "$work/autopkgtest-$release" --summary-file "$result/autopkgtest-summary" \
+  autopkgtest --apt-upgrade --output-dir "$work/autopkgtest-$release" --summary-file "$result/autopkgtest-summary" \
     "$(ls "$result"/pulvaneta_*.dsc)" "$deb" -- unshare --release "$release" --tarball "$tarball" >&2 ||
     { cat "$result/autopkgtest-summary" >&2 || true; fail "autopkgtest on $release failed"; }
   cat "$result/autopkgtest-summary" >&2

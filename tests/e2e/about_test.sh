@@ -32,8 +32,7 @@ e2e_expect_frame "$E2E_TMP/open.shot.ppm" open 2
 e2e_click_at $(e2e_point ok)
 e2e_move_to "${off[@]}"
 e2e_expect_frame "$E2E_TMP/closed.shot.ppm" closed 2
-differences=$(compare -metric AE "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.shot.ppm" null: 2>&1 ||
-  true)
+differences=$(e2e_pixels differences "$E2E_TMP/before.shot.ppm" "$E2E_TMP/closed.shot.ppm")
 [ "$differences" = 0 ] ||
   e2e_fail "after the box the window differs from before it in $differences pixels"
 

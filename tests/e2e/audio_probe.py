@@ -130,6 +130,37 @@ def click_runs(samples):
     return runs
 
 
+def output_channels(reads):
+    """How many channels the output's device has. The game asks for one; an
+    SDL may open the device with more (SDL 3, under SDL 2's compatibility
+    layer, opens it with at least its default two) and copy the game's
+    channel into each. The driver writes the device's samples at its pace,
+    so the bytes a second over the opening tell: RATE samples of 2 bytes a
+    second for each channel. reads: (opening, bytes, monotonic ns)."""
+    if len(reads) < 2:
+        fail("too little of the output to tell its format")
+    written = sum(len(data) for _, data, _ in reads[1:])
+    seconds = (reads[-1][2] - reads[0][2]) / 1e9
+    per_second = written / 2 / seconds
+    # A busy machine only slows the driver's pace, and one channel never
+    # runs half as fast again as the rate.
+    channels = max(1, round(per_second / RATE))
+    print(f"output: {per_second:.0f} samples a second: {channels} channel(s) at {RATE} Hz")
+    return channels
+
+
+def one_channel(samples, channels):
+    """The first channel of interleaved samples; each other channel must be
+    the same, as the game's one channel copied."""
+    if channels == 1:
+        return samples
+    first = samples[0::channels]
+    for channel in range(1, channels):
+        if samples[channel::channels] != first[:len(samples[channel::channels])]:
+            fail(f"the output's {channels} channels differ: not one channel copied")
+    return first
+
+
 def stream_time_ns(received, total, sample):
     """When the output took sample in, at the latest, by the stream's own
     clock. The driver writes through a stdio buffer of four of its buffers,
@@ -204,13 +235,15 @@ def main(arguments):
         reads = list(listener.reads)
     # The clicks' opening: the first after the rest.
     click_reads = [r for r in reads if r[0] == rested_openings + 1]
+    channels = output_channels(click_reads)
     samples = array.array("h")
     received = []  # (first sample, monotonic ns) of each read
     for _, data, seen in click_reads:
-        received.append((len(samples), seen))
+        received.append((len(samples) // channels, seen))
         samples.frombytes(data)
     if sys.byteorder != "little":
         samples.byteswap()
+    samples = one_channel(samples, channels)
 
     runs = click_runs(samples)
     if len(runs) != CLICKS:
@@ -247,6 +280,7 @@ def main(arguments):
             clip_samples.frombytes(data)
     if sys.byteorder != "little":
         clip_samples.byteswap()
+    clip_samples = one_channel(clip_samples, channels)
     clip_start = next((i for i, s in enumerate(clip_samples) if s != 0), None)
     if clip_start is None:
         fail("no clip after the quit button")

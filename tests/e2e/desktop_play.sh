@@ -10,21 +10,27 @@
 # Use: source lib.sh and stacks.sh, e2e_init, stacks_init, start the X server
 # and the desktop, then play_on_desktop WHAT GAME_COMMAND... where WHAT names
 # the desktop in messages. PLAY_FRAME_WINDOW_DISPLAY, when set, is the X
-# display on which the game's window can be asked for its frame.
+# display on which the game's window can be asked for its frame;
+# PLAY_FRAME_SHADOW, the pixels of each side of that frame that are the
+# window manager's shadow (default 0).
+# PLAY_POINTER_UNTOLD_AFTER_CHANGE, when set, says why the cursor under a
+# pointer that stood still through Alt+Enter is not checked (a desktop that
+# does not tell the window where that pointer is).
 
 # Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
-# a screenshot that shows the expected frame NAME, at a scale for which the
-# arithmetic test WANTED holds (of "scale"; any, unless given): a window
+# a screenshot that shows the expected frame NAME, at a scale and place for
+# which the arithmetic test WANTED holds (of "scale", "x" and "y"; any,
+# unless given): a window
 # manager takes its time over a change to full screen and back. Fails after
 # 10 s.
 play_find_screen() {
-  local name=$1 wanted=${2:-scale > 0} found= scale _
+  local name=$1 wanted=${2:-scale > 0} found= scale x y _
   for _ in $(seq 50); do
     stacks_screenshot "$E2E_TMP/desktop.ppm"
     found=$(python3 "$(dirname "${BASH_SOURCE[0]}")/screen_find.py" "$E2E_TMP/desktop.ppm" \
       "$E2E_TMP/$name.ppm")
     if [ "$found" != none ]; then
-      scale=${found%% *}
+      read -r scale x y <<<"$found"
       (( wanted )) && break
     fi
     sleep 0.2
@@ -47,9 +53,21 @@ play_expect() {
   e2e_fail "$PLAY_WHAT: the display differs from the expected frame $name in $differences pixels"
 }
 
+# The pointer to display pixel X Y. A nested mutter takes the pointer's
+# place only from its entering the output's window (STACK_POINTER_ENTERS):
+# there the pointer leaves it for the X screen's strip beside the output
+# first, and comes back in where it goes.
+play_pointer_to() {
+  if [ -n "${STACK_POINTER_ENTERS:-}" ]; then
+    DISPLAY=$STACK_X_DISPLAY xdotool mousemove "$STACK_POINTER_ENTERS" 8
+    sleep 0.1
+  fi
+  DISPLAY=$STACK_X_DISPLAY xdotool mousemove "$1" "$2"
+}
+
 # The pointer on screen pixel X Y of the game, as the display shows it.
 play_move() {
-  DISPLAY=$STACK_X_DISPLAY xdotool mousemove $((SHOT_X + $1 * SHOT_SCALE + SHOT_SCALE / 2)) \
+  play_pointer_to $((SHOT_X + $1 * SHOT_SCALE + SHOT_SCALE / 2)) \
     $((SHOT_Y + $2 * SHOT_SCALE + SHOT_SCALE / 2))
   sleep 0.3
 }
@@ -79,6 +97,11 @@ play_frame_on_screen() {
   read -r left right top bottom <<<"$extents"
   local width=$((640 * SHOT_SCALE)) height=$((480 * SHOT_SCALE))
   e2e_note "$PLAY_WHAT: screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y; frame $left $right $top $bottom"
+  # What of each side is the window manager's shadow, which need not lie
+  # on the screen.
+  local shadow=${PLAY_FRAME_SHADOW:-0}
+  left=$((left > shadow ? left - shadow : 0)) right=$((right > shadow ? right - shadow : 0))
+  top=$((top > shadow ? top - shadow : 0)) bottom=$((bottom > shadow ? bottom - shadow : 0))
   [ $((SHOT_X - left)) -ge 0 ] && [ $((SHOT_Y - top)) -ge 0 ] &&
     [ $((SHOT_X + width + right)) -le "$SCREEN_WIDTH" ] &&
     [ $((SHOT_Y + height + bottom)) -le "$SCREEN_HEIGHT" ] ||
@@ -92,9 +115,18 @@ play_frame_on_screen() {
 play_expect_under_pointer() {
   local name=$1 x y
   shift
+  if [ -n "${PLAY_POINTER_UNTOLD_AFTER_CHANGE:-}" ]; then
+    e2e_note "$PLAY_WHAT: the cursor under a still pointer is not checked: $PLAY_POINTER_UNTOLD_AFTER_CHANGE"
+    return 0
+  fi
   eval "$(DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation --shell | grep '^[XY]=')"
   x=$(( (X - SHOT_X) / SHOT_SCALE )) y=$(( (Y - SHOT_Y) / SHOT_SCALE ))
-  x=$(( x < 0 ? 0 : x > 639 ? 639 : x )) y=$(( y < 0 ? 0 : y > 479 ? 479 : y ))
+  # Off the screen the pointer may be off the window too, where the game
+  # hears of it only if the window manager's way makes it leave the window.
+  if (( X < SHOT_X || Y < SHOT_Y || x > 639 || y > 479 )); then
+    e2e_note "$PLAY_WHAT: the pointer still, off the game's screen ($X,$Y)"
+    return 0
+  fi
   e2e_note "$PLAY_WHAT: the pointer still, over screen point $x,$y"
   e2e_expect "$name" "$@" wait 300 move "$x" "$y"
   play_expect "$name"
@@ -128,7 +160,7 @@ play_on_desktop() {
   e2e_expect closed "${closed[@]}"
   e2e_expect quit "${closed[@]}" wait 300 escape
 
-  DISPLAY=$STACK_X_DISPLAY xdotool mousemove 1275 1019
+  play_pointer_to 1275 1019
   e2e_start_in "$GAME_DIR" /dev/null "$@"
   play_find_screen start
   play_frame_on_screen
@@ -142,7 +174,7 @@ play_on_desktop() {
   play_move $(e2e_point tile88)
   DISPLAY=$STACK_X_DISPLAY xdotool mousedown 1
   sleep 0.3
-  DISPLAY=$STACK_X_DISPLAY xdotool mousemove $((SHOT_X + 350 * SHOT_SCALE)) \
+  play_pointer_to $((SHOT_X + 350 * SHOT_SCALE)) \
     $((SHOT_Y + 480 * SHOT_SCALE + 20))
   sleep 0.3
   DISPLAY=$STACK_X_DISPLAY xdotool mouseup 1
@@ -151,14 +183,18 @@ play_on_desktop() {
   play_expect dragged
 
   local pointer window_scale=$SHOT_SCALE window_x=$SHOT_X window_y=$SHOT_Y
+  # Full screen: the largest whole scale the screen takes, in its middle.
+  local full_scale=$(( SCREEN_WIDTH / 640 < SCREEN_HEIGHT / 480 ? SCREEN_WIDTH / 640 : SCREEN_HEIGHT / 480 ))
+  local full_x=$(( (SCREEN_WIDTH - 640 * full_scale) / 2 )) full_y=$(( (SCREEN_HEIGHT - 480 * full_scale) / 2 ))
   pointer=$(play_pointer_at)
   play_keys alt+Return
-  play_find_screen dragged "scale > $window_scale"
+  play_find_screen dragged "scale == $full_scale && x == $full_x && y == $full_y"
   sleep 0.5
   [ "$(play_pointer_at)" = "$pointer" ] ||
     e2e_fail "$PLAY_WHAT: Alt+Enter moved the pointer from $pointer to $(play_pointer_at)"
   e2e_note "$PLAY_WHAT: full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
-  [ "$SHOT_SCALE" -gt "$window_scale" ] || e2e_fail "$PLAY_WHAT: Alt+Enter did not make the screen larger"
+  [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$full_scale $full_x $full_y" ] ||
+    e2e_fail "$PLAY_WHAT: Alt+Enter did not fill the screen: scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   play_expect_under_pointer full-still "${dragged[@]}"
   play_move 310 430
   play_expect dragged
@@ -170,7 +206,7 @@ play_on_desktop() {
     e2e_note "$PLAY_WHAT: the way back from full screen is not played: $PLAY_NO_RETURN_FROM_FULL_SCREEN"
   else
     play_keys alt+Return
-    play_find_screen full "scale == $window_scale"
+    play_find_screen full "scale == $window_scale && x == $window_x && y == $window_y"
     sleep 0.5
     [ "$SHOT_SCALE $SHOT_X $SHOT_Y" = "$window_scale $window_x $window_y" ] ||
       e2e_fail "$PLAY_WHAT: back from full screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"

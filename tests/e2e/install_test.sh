@@ -137,7 +137,7 @@ version=$(cd / && HOME=$home "${as_user[@]}" "$prefix/$launcher" --version </dev
   e2e_fail "the launcher's --version failed"
 [ "$version" = "pulvaneta $E2E_VERSION" ] || e2e_fail "the launcher's --version printed '$version'"
 
-# Uninstalling, as the README says: every file in the manifest removed.
+# Uninstalling, as docs/building.md says: every file in the manifest removed.
 chmod -R u+w "$prefix"
 [ -z "$fonts_link" ] || rm "$fonts_link"
 xargs rm -f <"$E2E_TMP/manifest"

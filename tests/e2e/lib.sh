@@ -45,9 +45,9 @@ e2e_init() {
   [ -x "$GAME_DIR/pulvaneta" ] || e2e_fail "no game at $GAME_DIR/pulvaneta"
   [ -x "$EXPECTED_TOOL" ] || e2e_fail "no $EXPECTED_TOOL: build the pulvaneta_frames target"
   local tool
-  for tool in Xvfb xdotool xwininfo import convert compare identify dbus-daemon; do
+  for tool in Xvfb xdotool xwininfo import python3 dbus-daemon; do
     command -v "$tool" >/dev/null ||
-      e2e_fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick, dbus-daemon)"
+      e2e_fail "$tool is missing (packages xvfb, xdotool, x11-utils, imagemagick, python3, dbus-daemon)"
   done
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/$(e2e_run_prefix).XXXXXXXX")
   XVFB_PID=
@@ -311,7 +311,7 @@ e2e_expect_icons() {
   for size in 16 24 32 48 64 128 256 512; do
     icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
     [ -f "$icon" ] || e2e_fail "no $size px icon"
-    [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
+    [ "$(e2e_pixels size "$icon")" = "${size}x$size" ] || e2e_fail "the $size px icon has another size"
   done
   svg=$share/icons/hicolor/scalable/apps/$app_id.svg
   [ -f "$svg" ] || e2e_fail "no SVG icon"
@@ -337,21 +337,22 @@ e2e_frame_differences() {
   local mask=()
   e2e_expected_cursor "$name"
   if [ "$CURSOR_VISIBLE" = 1 ]; then
-    mask=(-fill black -draw "rectangle $CURSOR_X,$CURSOR_Y $((CURSOR_X + 10)),$((CURSOR_Y + 18))")
+    mask=(--mask "$CURSOR_X,$CURSOR_Y,$((CURSOR_X + 10)),$((CURSOR_Y + 18))")
   fi
   local width=$((640 * scale)) height=$((480 * scale)) size
-  size=$(identify -format %wx%h "$shot")
+  size=$(e2e_pixels size "$shot")
   if [ "${size%x*}" -lt $((offset_x + width)) ] || [ "${size#*x}" -lt $((offset_y + height)) ]; then
     echo "a screenshot of $size"
     return 0
   fi
   # Each screen pixel is a SCALE x SCALE block: one pixel of it stands for it.
-  convert "$shot" -crop "${width}x${height}+${offset_x}+${offset_y}" +repage \
-    -sample "640x480!" "${mask[@]}" "ppm:$E2E_TMP/seen.ppm"
-  convert "$E2E_TMP/$name.ppm" "${mask[@]}" "ppm:$E2E_TMP/wanted.ppm"
-  # compare writes the count on standard error, and fails when it is not 0.
-  compare -metric AE "$E2E_TMP/seen.ppm" "$E2E_TMP/wanted.ppm" null: 2>&1 || true
+  e2e_pixels differences "$shot" "$E2E_TMP/$name.ppm" --sample "640x480+$offset_x+$offset_y:$scale" \
+    "${mask[@]}"
 }
+
+# The project's own reading of pictures (see pixels.py): no answer depends
+# on an image tool's printing or drawing.
+e2e_pixels() { python3 "$(dirname "${BASH_SOURCE[0]}")/pixels.py" "$@"; }
 
 # Takes screenshots until the window shows the expected frame NAME (the
 # frame may not have arrived yet); the last one stays in SHOT. SCALE
@@ -376,17 +377,12 @@ e2e_expect_frame() {
 # OFFSET_Y) is black.
 e2e_borders_black() {
   local shot=$1 scale=$2 x=$3 y=$4 brightest
-  brightest=$(convert "$shot" -fill black \
-    -draw "rectangle $x,$y $((x + 640 * scale - 1)),$((y + 480 * scale - 1))" \
-    -format '%[max]' info:)
+  brightest=$(e2e_pixels brightest "$shot" "$x,$y,$((x + 640 * scale - 1)),$((y + 480 * scale - 1))")
   [ "$brightest" = 0 ] || e2e_fail "the borders are not black (brightest $brightest)"
 }
 
 # The colour of window pixel X Y of SHOT as "R,G,B".
-e2e_pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1,\2,\3/p' | head -1
-}
+e2e_pixel() { e2e_pixels pixel "$1" "$2" "$3"; }
 
 # Fails unless FILE holds exactly the bytes of EXPECTED_FILE.
 e2e_same_bytes() {

@@ -34,8 +34,8 @@ light_blue=85,85,255
 [ "$(e2e_pixel "$E2E_TMP/start.ppm" 326 446)" = 0,0,0 ] || e2e_fail "no hole at the start"
 [ "$(e2e_pixel "$E2E_TMP/moved.ppm" 326 446)" = $light_blue ] || e2e_fail "the tile is not in the hole"
 [ "$(e2e_pixel "$E2E_TMP/moved.ppm" 366 446)" = 0,0,0 ] || e2e_fail "the extra cell is not black"
-counter_changes=$(compare -metric AE -extract 80x30+500+40 "$E2E_TMP/start.ppm" "$E2E_TMP/moved.ppm" \
-  null: 2>&1 || true)
+counter_changes=$(e2e_pixels differences "$E2E_TMP/start.ppm" "$E2E_TMP/moved.ppm" \
+  --region 80x30+500+40)
 [ "$counter_changes" -gt 0 ] || e2e_fail "the counter at (500, 40) did not change"
 
 export SDL_AUDIODRIVER=dummy

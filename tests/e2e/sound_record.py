@@ -9,6 +9,10 @@ Analysis:     sound_record.py --click BASE RELEASE_TIME
   prints the first click after RELEASE_TIME (a wall clock): its delay from
   then in ms, its length in ms, its pitch in Hz and whether a late buffer
   broke it (1 or 0), as "DELAY LENGTH HZ BROKEN"; "none" when no click came.
+Analysis:     sound_record.py --sound BASE RELEASE_TIME
+  prints the first sound of any kind after RELEASE_TIME (a clip's samples
+  too) as "DELAY LENGTH", in ms, its end the last loud sample before 10 ms
+  of quiet; "none" when nothing came.
 """
 
 import array
@@ -51,7 +55,12 @@ def sample_time(times, index):
     return None
 
 
-def click(base, release):
+# The quietest sample that counts as sound: two steps of a clip's 8 bits
+# away from silence.
+SOUND_LEVEL = 160
+
+
+def load(base):
     samples = array.array("h")
     with open(base + ".raw", "rb") as f:
         data = f.read()
@@ -63,6 +72,33 @@ def click(base, release):
         for line in f:
             now, count = line.split()
             times.append((float(now), int(count)))
+    return samples, times
+
+
+def sound(base, release):
+    samples, times = load(base)
+    first = next((count for now, count in times if now >= release), None)
+    if first is None:
+        print("none")
+        return
+    first = max(0, first - 4096)
+    start = next((i for i in range(first, len(samples)) if abs(samples[i]) >= SOUND_LEVEL
+                  and sample_time(times, i) >= release), None)
+    if start is None:
+        print("none")
+        return
+    end = start
+    i = start + 1
+    while i < len(samples) and i - end < RATE // 100:
+        if abs(samples[i]) >= SOUND_LEVEL:
+            end = i
+        i += 1
+    delay_ms = (sample_time(times, start) - release) * 1000
+    print("%.1f %.1f" % (delay_ms, (end - start + 1) * 1000 / RATE))
+
+
+def click(base, release):
+    samples, times = load(base)
     # The first sample after the release, then the first run of the
     # speaker's two levels from there (a gap of a few samples inside, the
     # output's resampling, still counts as the same run).
@@ -125,5 +161,7 @@ HALF_PERIOD = RATE // 3000 // 2
 if __name__ == "__main__":
     if sys.argv[1] == "--click":
         click(sys.argv[2], float(sys.argv[3]))
+    elif sys.argv[1] == "--sound":
+        sound(sys.argv[2], float(sys.argv[3]))
     else:
         record(sys.argv[1])

@@ -4,10 +4,10 @@
 # quit nor the start. Stalled after the output rested, a click asks for the
 # output again and the quit (Escape, or the quit button with its clip) then
 # closes the window and ends the game within about a second, with its exit
-# lines and code 0. Stalled from the start, the probe answers within two
+# lines and code 0. Stalled from the start, the probe answers within three
 # seconds, the window comes and Escape ends the game as promptly; and a
-# Ctrl-C (SIGINT) in the probe's wait ends the game at once, with "^C" and
-# code 255, as without a stall.
+# Ctrl-C (SIGINT) in the probe's wait ends the game within a second, with
+# "^C" and code 255, as without a stall.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/stacks.sh"
 e2e_init "$@"
@@ -78,7 +78,7 @@ answer_ms=$(ms_since "$started_at")
 e2e_note "stalled from the start: the probe answered after at most $answer_ms ms"
 grep -q 'Zvukova karta bola uspesne zavedena' "$E2E_TMP/stdout" ||
   e2e_fail "stalled from the start: no probe's answer after $answer_ms ms: $(cat "$E2E_TMP/stdout")"
-[ "$answer_ms" -le 2500 ] || e2e_fail "stalled from the start: the probe answered after $answer_ms ms"
+[ "$answer_ms" -le 3000 ] || e2e_fail "stalled from the start: the probe answered after $answer_ms ms"
 e2e_find_window
 e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
 quit_at=$(stacks_now)

@@ -98,6 +98,83 @@ stacks_start_weston() {
   sleep 0.8
 }
 
+# A nested desktop KIND (mutter or kwin) on an Xvfb of its own, with an
+# output of WIDTH x HEIGHT (default 1280 x 1024) at SCALE (default 1), and
+# its Xwayland: as a player's GNOME or KDE Plasma session runs the
+# game, each from its Debian package, as a window on the test's X server
+# (which needs no seat, and whose picture xwd reads). Sets STACK_X_DISPLAY,
+# STACK_XWAYLAND_DISPLAY, STACK_NESTED_WINDOW (the desktop's window on the
+# Xvfb, which takes the keys) and, where the desktop needs it,
+# STACK_POINTER_ENTERS (see play_pointer_to), and exports WAYLAND_DISPLAY,
+# XDG_RUNTIME_DIR and XAUTHORITY (Xwayland's; the Xvfb asks for none).
+stacks_start_nested() {
+  local kind=$1 width=${2:-1280} height=${3:-1024} scale=${4:-1} runtime log
+  STACK_POINTER_ENTERS=
+  STACK_SCREEN_SIZE=${width}x$height
+  # 16 pixels to the right of the output, for the pointer to enter from
+  # (see stacks_start_weston).
+  stacks_start_xvfb $((width + 16)) "$height"
+  STACK_X_DISPLAY=$DISPLAY
+  runtime=$(stacks_runtime_dir "$kind-runtime")
+  log=$E2E_TMP/$kind.log
+  export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=wayland-test
+  case $kind in
+    mutter)
+      stacks_need mutter Xwayland xwd
+      MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x$height MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
+        mutter --nested --wayland-display=wayland-test >"$log" 2>&1 &
+      STACK_PIDS+=($!)
+      stacks_wait_for 20 "mutter did not start: $(tail -5 "$log")" \
+        grep -q 'Using public X11 display' "$log"
+      STACK_XWAYLAND_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1)
+      stacks_wait_for 20 "mutter made no Xwayland authority" \
+        sh -c 'ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*'
+      XAUTHORITY=$(ls "$runtime"/.mutter-Xwaylandauth.* | head -1)
+      # Its X11 backend takes the pointer's place from the pointer entering
+      # the output's window, and from none of the motions after.
+      STACK_POINTER_ENTERS=$((width + 8))
+      ;;
+    kwin)
+      stacks_need kwin_wayland Xwayland xwd
+      # A copy: the package gives kwin_wayland a file capability, which a
+      # container's bounding set may not allow to exec; a copy has none and
+      # runs as KWin runs without it.
+      cp /usr/bin/kwin_wayland "$E2E_TMP/kwin_wayland"
+      # The session KWin starts tells its X display, and is stopped with it.
+      cat >"$E2E_TMP/kwin-session" <<SESSION
+#!/bin/sh
+echo \$\$ >"$E2E_TMP/kwin-session.pid"
+echo "\$DISPLAY" >"$E2E_TMP/kwin-display"
+exec sleep 600
+SESSION
+      chmod +x "$E2E_TMP/kwin-session"
+      : >"$E2E_TMP/kwin-display"
+      QT_QPA_PLATFORM=wayland-org.kde.kwin.qpa "$E2E_TMP/kwin_wayland" --x11-display "$DISPLAY" \
+        --socket wayland-test --xwayland --width $((width / scale)) --height $((height / scale)) \
+        --scale "$scale" --no-lockscreen --no-global-shortcuts \
+        --exit-with-session "$E2E_TMP/kwin-session" >"$log" 2>&1 &
+      STACK_PIDS+=($!)
+      stacks_wait_for 30 "KWin did not start its Xwayland: $(tail -5 "$log")" \
+        grep -q '[0-9]' "$E2E_TMP/kwin-display"
+      STACK_PIDS+=("$(cat "$E2E_TMP/kwin-session.pid")")
+      STACK_XWAYLAND_DISPLAY=$(head -1 "$E2E_TMP/kwin-display")
+      XAUTHORITY=$(tr '\0' '\n' <"/proc/$(cat "$E2E_TMP/kwin-session.pid")/environ" |
+        sed -n 's/^XAUTHORITY=//p')
+      ;;
+    *) e2e_fail "no nested desktop named $kind" ;;
+  esac
+  export XAUTHORITY
+  stacks_wait_for 30 "the Xwayland of $kind did not answer" \
+    xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
+  # The desktop's output: the one mapped window on the Xvfb.
+  STACK_NESTED_WINDOW=$(xwininfo -root -children |
+    awk '$1 ~ /^0x/ && $0 !~ /has no name/ { print $1; exit }')
+  xdotool mousemove $((width + 8)) 8
+  sleep 0.2
+  xdotool mousemove $((width - 5)) $((height - 5))
+  sleep 0.8
+}
+
 # An Xvfb of WIDTH x HEIGHT, as e2e_start_xvfb starts one.
 stacks_start_xvfb() {
   : >"$E2E_TMP/display"
@@ -120,7 +197,7 @@ stacks_weston_keys() {
 # manager's screen), as a PPM file.
 stacks_screenshot() {
   xwd -display "$STACK_X_DISPLAY" -root -silent |
-    convert xwd:- -crop "${STACK_SCREEN_SIZE:-1280x1024}+0+0" +repage "ppm:$1"
+    e2e_pixels to-ppm xwd:- "$1" "${STACK_SCREEN_SIZE:-1280x1024}+0+0"
 }
 
 # openbox on the X server in DISPLAY; returns once it manages the screen.

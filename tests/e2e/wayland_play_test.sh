@@ -29,14 +29,15 @@ play_on_desktop "Wayland in Weston, drawn by SDL" env -u DISPLAY SDL_VIDEODRIVER
 # 2560 x 2048, and 1 on 1400 x 1100 (700 x 550 points, where twice the
 # screen's 480 rows and the room do not fit the 1100).
 play_at_scale_2() {
-  local width=$1 height=$2 wanted=$3
+  local width=$1 height=$2 wanted=$3 drawn_by=${4:-}
   stacks_cleanup
   STACK_PIDS=()
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
   stacks_start_weston "$width" "$height" 2
-  PLAY_WHAT="Wayland in Weston, ${width}x$height at scale 2"
-  e2e_start_in "$GAME_DIR" /dev/null env -u DISPLAY SDL_VIDEODRIVER=wayland ./pulvaneta
+  PLAY_WHAT="Wayland in Weston, ${width}x$height at scale 2${drawn_by:+, drawn by SDL}"
+  e2e_start_in "$GAME_DIR" /dev/null env -u DISPLAY SDL_VIDEODRIVER=wayland \
+    PULVANETA_WAYLAND_SHM="${drawn_by:+0}" ./pulvaneta
   play_find_screen start
   e2e_note "$PLAY_WHAT: the screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   [ "$SHOT_SCALE" = "$wanted" ] ||
@@ -49,4 +50,8 @@ play_at_scale_2() {
 }
 play_at_scale_2 1400 1100 1
 play_at_scale_2 2560 2048 3
+# SDL 2's own window surface keeps the size it was first made at, and shows
+# the screen cropped in a window made smaller: the window keeps SDL's size
+# there (640 x 480 points, 2 pixels a screen pixel).
+play_at_scale_2 1400 1100 2 sdl
 echo "PASS"

@@ -2,8 +2,9 @@
 # The desktop window and its input, as the X server sees them (see
 # window_probe.py): the cursor drawn as the arrow; left and right Alt with
 # Enter toggle fullscreen once however long Enter is held; a click after a
-# burst of queued pointer motions shown within a refresh; a button held while
-# the focus goes is released in the game. Then Escape ends the game with 0.
+# burst of queued pointer motions shown in the first frame after its release
+# (how soon is scripts/bench's, beside the peer's); a button held while the
+# focus goes is released in the game. Then Escape ends the game with 0.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_xvfb

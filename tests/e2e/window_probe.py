@@ -6,8 +6,8 @@ the running game (its window at scale 2, no window manager) and checks
   fullscreen  right and left Alt with Enter each ask for fullscreen to be
               toggled once, however long Enter is held (its key repeats);
   motions     a click whose press comes after a burst of pointer motions,
-              all in the connection at once, is shown within one display
-              refresh of the release (the median of five);
+              all in the connection at once, is shown in the first frame
+              after the release that draws more than the cursor;
   focus       a button held while the window loses the focus is released
               in the game: the press on tile 88 becomes its move.
 
@@ -15,7 +15,7 @@ the running game (its window at scale 2, no window manager) and checks
 Exit status 0 when all holds, 1 with a message when not.
 """
 
-import statistics
+import ctypes
 import sys
 import time
 
@@ -52,9 +52,6 @@ AWAY = (20, 470)
 # Tile 88 moves between the extra cell and the hole beside it, back and forth:
 # a point on it, and the corner of its face in the cell it moves into.
 TILE_88 = [((350, 430), (326, 446)), ((310, 430), (366, 446))]
-REFRESH_MS = 1000 / 60
-# What drawing the move and the X server's round trips may add to it.
-DRAWING_MS = 5
 
 
 class Window(GameWindow):
@@ -132,9 +129,61 @@ def check_fullscreen(window):
     print("fullscreen: one toggle for each Alt with Enter held")
 
 
+class _XDamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong), ("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class Frames:
+    """The window's frames as the X server sees them drawn: each drawing
+    request on the window comes as a damaged rectangle (XDamage's raw
+    rectangles), in the order drawn."""
+
+    def __init__(self, window):
+        self.display = window.display
+        damage = ctypes.CDLL("libXdamage.so.1")
+        query = damage.XDamageQueryExtension
+        query.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                          ctypes.POINTER(ctypes.c_int)]
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not query(self.display.handle, ctypes.byref(event_base), ctypes.byref(error_base)):
+            fail("the X server has no DAMAGE extension")
+        self.notify = event_base.value  # XDamageNotify is the first event
+        create = damage.XDamageCreate
+        create.restype = ctypes.c_ulong
+        create.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        raw_rectangles = 0
+        create(self.display.handle, window.id, raw_rectangles)
+        self.display.sync()
+        self.rects()
+
+    def rects(self):
+        """The rectangles drawn since the last call: (x, y, width, height)."""
+        self.display.sync()
+        drawn = []
+        event = xtool._XEvent()
+        while xtool._pending(self.display.handle):
+            xtool._next_event(self.display.handle, ctypes.byref(event))
+            if event.type == self.notify:
+                notify = ctypes.cast(ctypes.byref(event),
+                                     ctypes.POINTER(_XDamageNotifyEvent)).contents
+                drawn.append((notify.x, notify.y, notify.width, notify.height))
+        return drawn
+
+
 def check_motions(window):
+    """A click after motions is in the first frame that draws more than the
+    cursor after the release, whenever that frame comes: the game takes the
+    press and the release before it draws the frame after them. How soon
+    that frame comes is the machine's as much as the game's: scripts/bench
+    measures it beside the peer's."""
     display = window.display
-    delays = []
+    frames = Frames(window)
+    # The cursor's own drawing: its old and new places, a few pixels apart.
+    cursor_w, cursor_h = (11 + 4) * window.scale, (19 + 3) * window.scale
     for _ in range(5):
         at, face = window.tile_88()
         if window.pixel(face) != 0:
@@ -142,28 +191,26 @@ def check_motions(window):
         window.move(at)
         time.sleep(0.3)
         x, y = window.root_point(at)
+        frames.rects()
         # Motions over the tile, then the press and the release, sent at once.
         for i in range(40):
             xtool._fake_motion(display.handle, -1, x + i % 4, y + i % 3, 0)
         xtool._fake_button(display.handle, 1, 1, 0)
         xtool._fake_button(display.handle, 1, 0, 0)
-        sent = time.monotonic_ns()
         display.sync()
         deadline = time.monotonic() + 3
-        while window.pixel(face) == 0:
+        drawn = []
+        while not any(w > cursor_w or h > cursor_h for _, _, w, h in drawn):
             if time.monotonic() > deadline:
-                fail("a click after pointer motions was not shown within 3 s")
-        delays.append((time.monotonic_ns() - sent) / 1e6)
+                fail("a click after pointer motions was not drawn within 3 s")
+            time.sleep(0.002)
+            drawn += frames.rects()
+        if window.pixel(face) == 0:
+            fail(f"the first frame after a click that draws more than the cursor does not "
+                 f"show the click (drawn: {drawn})")
         window.moves += 1
         time.sleep(0.2)
-    print("motions then a click: shown " + ", ".join(f"{d:.1f}" for d in delays) +
-          " ms after the release")
-    # A busy machine may hold back one click or two: the median tells what
-    # the game does.
-    if statistics.median(delays) > REFRESH_MS + DRAWING_MS:
-        fail(f"clicks after motions were shown later than one refresh and its drawing "
-             f"({REFRESH_MS + DRAWING_MS:.1f} ms) after their releases: "
-             f"{statistics.median(delays):.1f} ms (the median)")
+    print("motions then a click: each shown in the first frame after the release")
 
 
 def check_focus(window):

@@ -10,10 +10,20 @@ export SDL_AUDIODRIVER=dummy
 stacks_start_weston
 PLAY_KEYS_WINDOW=$STACK_WESTON_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
-# Not played here: back from full screen, Weston 10's window manager for
+# Weston's window manager for Xwayland (from Weston 11, which sets the
+# window's _NET_FRAME_EXTENTS) counts in them its frame's shadow, the
+# theme's margin of 32 pixels on each side, and places the window by its
+# visible frame: the shadow runs off the output's edge.
+PLAY_FRAME_SHADOW=32
+# Not played on Weston 10: back from full screen, its window manager for
 # Xwayland puts the window 32 pixels up and left of where it was (its
 # frame's shadow), partly off the output, and takes no move from the client;
-# the rest of the play goes on in full screen.
-PLAY_NO_RETURN_FROM_FULL_SCREEN="Weston's window manager puts the window back off the output"
+# the rest of the play goes on in full screen. Weston 11 and later put it
+# back where it was.
+weston_major=$(weston --version | sed -n 's/^weston \([0-9]*\).*/\1/p')
+[ -n "$weston_major" ] || e2e_fail "weston --version gave no version: $(weston --version)"
+if [ "$weston_major" -le 10 ]; then
+  PLAY_NO_RETURN_FROM_FULL_SCREEN="Weston $weston_major's window manager puts the window back off the output"
+fi
 play_on_desktop "Xwayland in Weston" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
 echo "PASS"

@@ -3,9 +3,10 @@
 # package's tests (packaging/debian/tests) run against the game's .deb on a
 # fresh testbed of this machine's Debian release, made from Debian's packages
 # by mmdebstrap (once a day, into build/cleanroom/testbeds/; PULVANETA_TESTBED
-# names another tarball). Nothing is installed into this machine, and no
-# root is needed: a user needs subordinate ids (/etc/subuid), which adduser
-# gives every user.
+# names another tarball), brought up to date in the testbed first. Nothing
+# is installed into this machine, and no root is needed: the runner needs
+# subordinate ids (/etc/subuid), which adduser gives every user and
+# scripts/setup-deps cleanroom gives root.
 # Usage: autopkgtest_test.sh PACKAGE.deb
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -31,7 +32,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rc=0
-autopkgtest --output-dir "$tmp/out" --summary-file "$tmp/summary" "$dsc" "$deb" -- \
+autopkgtest --apt-upgrade --output-dir "$tmp/out" --summary-file "$tmp/summary" "$dsc" "$deb" -- \
   unshare --release "$release" --tarball "$testbed" >"$tmp/log" 2>&1 || rc=$?
 cat "$tmp/summary" >&2 || true
 if [ "$rc" != 0 ]; then

@@ -58,6 +58,17 @@ HOLE_CELL = (290, 410)
 POINTER_RATE_LIMITS = {100: 0.8, 300: 1.5}
 
 
+def motions_then_click(display, root_point):
+    """A burst of 40 pointer motions about ROOT_POINT, then a press and its
+    release, all in the connection at once, as a quick hand gives them."""
+    x, y = root_point
+    for i in range(40):
+        xtool._fake_motion(display.handle, -1, x + i % 4, y + i % 3, 0)
+    xtool._fake_button(display.handle, 1, 1, 0)
+    xtool._fake_button(display.handle, 1, 0, 0)
+    display.sync()
+
+
 class Failure(Exception):
     pass
 
@@ -184,6 +195,11 @@ class Game:
         """The middle of screen pixel point's block in the window."""
         return (self.offset[0] + point[0] * self.scale + self.scale // 2,
                 self.offset[1] + point[1] * self.scale + self.scale // 2)
+
+    def root_point(self, point):
+        origin = self.display.origin(self.window)
+        x, y = self.window_point(point)
+        return origin[0] + x, origin[1] + y
 
     def move(self, point):
         origin = self.display.origin(self.window)
@@ -344,6 +360,21 @@ def measure_play(game_dir, display, seconds, output, sound):
         spent, audio = (ns / 1e9 for ns in cpu_spent_ns(start_cpu, cpu_ns(game.pid)))
         spent -= idle_rate * (time.monotonic() - start)
         results["release_to_shown"] = statistics.median(latencies)
+        latencies = []
+        for i in range(moves):
+            source, target = (EXTRA_CELL, HOLE_CELL) if i % 2 == 0 else (HOLE_CELL, EXTRA_CELL)
+            face_corner = (target[0] + 36, target[1] + 36)
+            game.move((source[0] + 20, source[1] + 20))
+            time.sleep(0.3)
+            x, y = game.root_point((source[0] + 20, source[1] + 20))
+            motions_then_click(game.display, (x, y))
+            released = time.monotonic_ns()
+            shown = game.wait_for_pixel(face_corner, lambda value: value != 0, 2)
+            if shown is None:
+                raise Failure(f"move {i + 1} after motions was not shown within 2 s")
+            latencies.append((shown - released) / 1e6)
+            time.sleep(0.1)
+        results["motions_click_to_shown"] = statistics.median(latencies)
         results["cpu_per_move"] = 1000.0 * spent / moves
         results["cpu_per_move_audio"] = 1000.0 * audio / moves
         results["peak_rss"] = peak_rss_kib(game.pid) / 1024.0
@@ -478,7 +509,12 @@ def main():
         (f"{still} release awaited", "idle_held", "% core", None, None),
         *((f"CPU, pointer moving {options.seconds:g} s at {rate} Hz", f"moving_{rate}", "% core",
            f"moving_{rate}", limit) for rate, limit in POINTER_RATE_LIMITS.items()),
-        ("release to move shown (median of 20)", "release_to_shown", "ms", None, None),
+        ("release to move shown (median of 20)", "release_to_shown", "ms", "release_to_shown",
+         0.5),
+        # What window_input_test held to a refresh and its drawing, which only
+        # a quiet machine keeps.
+        ("motions, then a click: release to move shown (median of 20)",
+         "motions_click_to_shown", "ms", "motions_click_to_shown", 1.5),
         ("CPU of one move (whole process, less idle)", "cpu_per_move", "ms", "cpu_per_move", 0.3),
         ("  of which SDL's audio thread, awake", "cpu_per_move_audio", "ms", None, None),
         # At scale 2 the window's surface, shared with the X server, takes

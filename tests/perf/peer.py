@@ -3,8 +3,9 @@
 sgt-puzzles), in a private X server, the way measure.py measures the game:
 exec to window mapped (median of N starts), CPU with the pointer still, CPU
 while the pointer moves over its window at 100 and 300 moves a second, the
-CPU of one move made by a click (less the CPU at rest), and peak resident
-memory. The figures of one machine and one run hold only beside the game's
+CPU of one move made by a click (less the CPU at rest), the time from a
+click's release to its slide's first frame (a click alone, and after a burst
+of pointer motions), and peak resident memory. The figures of one machine and one run hold only beside the game's
 of the same run: scripts/bench prints them side by side, with the ratios.
 
   peer.py [--runs N] [--seconds S] [--json-out FILE]
@@ -59,6 +60,24 @@ class Peer:
         origin = self.display.origin(self.window)
         self.display.move_pointer(origin[0] + x, origin[1] + y)
 
+    def root_point(self, x, y):
+        origin = self.display.origin(self.window)
+        return origin[0] + x, origin[1] + y
+
+    def release_to_change(self, release):
+        """Ms from release() to the first change of the gap's middle, the
+        slide's first frame (both of the last row's cells, one of which is
+        the gap)."""
+        points = [self.cell(*cell) for cell in LAST_ROW_CELLS]
+        before = [self.display.pixel(self.window, *point) for point in points]
+        release()
+        released = time.monotonic_ns()
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            if [self.display.pixel(self.window, *point) for point in points] != before:
+                return (time.monotonic_ns() - released) / 1e6
+        raise measure.Failure("the peer's move was not shown within 2 s")
+
     def move(self, point):
         """measure.sweep's screen point, scaled onto the peer's window."""
         self.move_to(point[0] * self.size[0] // 640, point[1] * self.size[1] // 480)
@@ -97,6 +116,7 @@ def measure_peer(display, runs, seconds):
             time.sleep(settle)
         moves = 20
         idle_rate = results["idle_main"] / 100.0
+        latencies = []
         start_cpu, start = measure.process_cpu_ns(peer.pid), time.monotonic()
         for i in range(moves):
             # Tile 15 sits left of the gap, then in it: each click moves it.
@@ -104,12 +124,22 @@ def measure_peer(display, runs, seconds):
             time.sleep(0.05)
             display.button(True)
             time.sleep(0.05)
-            display.button(False)
+            latencies.append(peer.release_to_change(lambda: display.button(False)))
             # Past its slide's animation.
             time.sleep(0.4)
         spent = (measure.process_cpu_ns(peer.pid) - start_cpu) / 1e9
         spent -= idle_rate * (time.monotonic() - start)
         results["cpu_per_move"] = 1000.0 * spent / moves
+        results["release_to_shown"] = statistics.median(latencies)
+        latencies = []
+        for i in range(moves):
+            x, y = peer.cell(*LAST_ROW_CELLS[i % 2])
+            peer.move_to(x, y)
+            time.sleep(0.3)
+            latencies.append(peer.release_to_change(
+                lambda: measure.motions_then_click(display, peer.root_point(x, y))))
+            time.sleep(0.4)
+        results["motions_click_to_shown"] = statistics.median(latencies)
         results["peak_rss"] = measure.peak_rss_kib(peer.pid) / 1024.0
     finally:
         peer.kill()

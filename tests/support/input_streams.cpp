@@ -1,5 +1,7 @@
 #include "support/input_streams.h"
 
+#include <string>
+
 #include "platform/host.h"
 
 namespace testing_host {

@@ -970,7 +970,8 @@ test('Tab moves between the screen and the buttons, Enter and Space press them, 
   const q = await openPage(browser);
   await expectScreen(q, start, 'the start screen');
   if ((await focusedId(q)) !== 'screen') throw new Error(`the focus is on ${await focusedId(q)}`);
-  const steps = [['Shift+Tab', 'fullscreen'], ['Tab', 'screen'], ['Shift+Tab', 'fullscreen']];
+  const steps = [['Shift+Tab', 'again'], ['Shift+Tab', 'fullscreen'], ['Tab', 'again'],
+                 ['Tab', 'screen'], ['Shift+Tab', 'again'], ['Shift+Tab', 'fullscreen']];
   for (const [key, id] of steps) {
     await q.keyboard.press(key);
     if ((await focusedId(q)) !== id) throw new Error(`${key} put the focus on ${await focusedId(q)}, not ${id}`);
@@ -983,6 +984,7 @@ test('Tab moves between the screen and the buttons, Enter and Space press them, 
   await until('the window again by Space', () => q.evaluate(() => !document.fullscreenElement))
       .catch(() => { throw new Error('Space on the fullscreen button did nothing'); });
   // Back on the screen the game's keys are the game's.
+  await q.keyboard.press('Tab');
   await q.keyboard.press('Tab');
   if ((await focusedId(q)) !== 'screen') throw new Error(`Tab put the focus on ${await focusedId(q)}`);
   await q.keyboard.press('Escape');
@@ -1485,6 +1487,212 @@ test(`a tab hidden for ${kLongHiddenS} s goes on when shown again`, async () => 
   await clickAt(hiddenPage, kTile88Moved);
   await until('the move back after the tab came back', async () =>
     region(await readScreen(hiddenPage), kExtraCell) === region(start, kExtraCell));
+});
+
+// --- A game kept across a reload ---
+
+// A tab of a context of its own, so that its storage is its own.
+async function ownTab() {
+  const context = await browser.newContext(kDesktop);
+  await context.addInitScript(canvasReader);
+  const q = await context.newPage();
+  watch(q, problems);
+  await q.goto(pageUrl);
+  await expectScreen(q, start, 'the start screen');
+  return q;
+}
+
+// The journal in the page's storage: its header and its blocks of inputs,
+// seven numbers an input (page_journal.js); or, given them, written so.
+async function journalRecords(q, records) {
+  return q.evaluate(async (replace) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('pulvaneta', 1);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const transaction = db.transaction('journal', 'readwrite');
+    const store = transaction.objectStore('journal');
+    let result = null;
+    if (replace) {
+      store.clear();
+      store.put(replace.header, 0);
+      for (const block of replace.blocks) store.add(Int32Array.from(block));
+    } else {
+      const all = await new Promise((resolve) => { store.getAll().onsuccess = (e) => resolve(e.target.result); });
+      result = {header: all[0], blocks: all.slice(1).map((b) => Array.from(b))};
+    }
+    await new Promise((resolve) => { transaction.oncomplete = resolve; });
+    db.close();
+    return result;
+  }, records || null);
+}
+
+// The journal holds the inputs the page has had.
+async function untilJournalled(q, inputs) {
+  await until(`${inputs} inputs in the journal`, async () => {
+    const {blocks} = await journalRecords(q);
+    return blocks.reduce((n, b) => n + b.length, 0) >= inputs * 7;
+  });
+}
+
+test('a reload after a move finds the board and the counter as they were, and goes on right', async () => {
+  const q = await ownTab();
+  try {
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    // The press, its move to the tile and the release.
+    await untilJournalled(q, 3);
+    await q.reload();
+    await expectScreen(q, moved, 'the game after the reload');
+    const {entries} = await q.evaluate(() => window.pulvaneta.journalReplay);
+    if (entries < 3) throw new Error(`${entries} inputs played again`);
+    // Played again in silence: the move's click was heard when it was made.
+    const {tones, samples} = await pageCounters(q);
+    if (tones + samples > 0) throw new Error(`the game played again sounded ${tones} tones, ${samples} clips`);
+    await clickAt(q, kTile88Moved);
+    await until('the move back after the reload', async () =>
+      region(await readScreen(q), kExtraCell) === region(start, kExtraCell));
+    // The program's own end ends the game for good.
+    await q.keyboard.press('Escape');
+    if ((await exitCode(q)) !== 0) throw new Error('Escape did not end the game');
+    await until('the journal to end', async () => {
+      const left = await journalRecords(q);
+      return !left.header && left.blocks.length === 0;
+    });
+    await q.reload();
+    await expectScreen(q, start, 'a fresh game after the end');
+    if ((await q.evaluate(() => window.pulvaneta.journalReplay.entries)) !== 0) {
+      throw new Error('the ended game was played again');
+    }
+  } finally {
+    await q.context().close();
+  }
+});
+
+test('a second tab plays a game of its own, and the first tab\'s game is kept', async () => {
+  const q = await ownTab();
+  try {
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    await untilJournalled(q, 3);
+    const kept = await journalRecords(q);
+    const r = await q.context().newPage();
+    watch(r, problems);
+    await r.goto(pageUrl);
+    await expectScreen(r, start, 'the second tab\'s start screen');
+    const lines = await panelLines(r);
+    if (!lines[0].includes('inej karte')) throw new Error(`the second tab's panel begins ${JSON.stringify(lines[0])}`);
+    await clickAt(r, kTile88);
+    await expectScreen(r, moved, 'the second tab\'s move');
+    await sleep(kSettleMs);
+    if (JSON.stringify(await journalRecords(q)) !== JSON.stringify(kept)) {
+      throw new Error('the second tab wrote into the first tab\'s journal');
+    }
+    // Once the first tab has gone, the next one finds its game.
+    await q.close();
+    const s = await r.context().newPage();
+    watch(s, problems);
+    await s.goto(pageUrl);
+    await expectScreen(s, moved, 'the first tab\'s game in a new tab');
+  } finally {
+    await q.context().close();
+  }
+});
+
+test('"Znova" starts afresh on purpose, once the player says so', async () => {
+  const q = await ownTab();
+  try {
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    await untilJournalled(q, 3);
+    let asked = 0;
+    q.on('dialog', (dialog) => {
+      asked++;
+      dialog.accept();
+    });
+    await Promise.all([q.waitForNavigation(), q.locator('#again').click()]);
+    await expectScreen(q, start, 'a fresh game');
+    if (asked !== 1) throw new Error(`the player was asked ${asked} times`);
+  } finally {
+    await q.context().close();
+  }
+});
+
+// Journals the page cannot play, each with what the panel says of it.
+const kBadJournals = [
+  ['another build\'s', (j) => ({...j, header: {...j.header, build: 'pulvaneta.000000000000.js'}}),
+   'zaznam inej verzie hry'],
+  ['damaged', (j) => ({...j, blocks: [...j.blocks, [0, 99, 0, 0, 1, 0, 0]]}), 'poskodeny zaznam'],
+  ['cut short', (j) => ({...j, blocks: [...j.blocks, [0, 0, 0]]}), 'poskodeny zaznam'],
+  ['over its size', (j) => ({...j, blocks: [new Array(7 * 1000001).fill(0)]}), 'prilis dlhy zaznam'],
+  // Escape before the moves: a game that ends as it is played again is not
+  // the one left; the page starts afresh.
+  ['ending the game', (j) => ({...j, blocks: [[1000, 3, 0, 0, 1, 27, 1], ...j.blocks]}),
+   'zaznam sa nedal prehrat'],
+];
+
+test('a journal that cannot be played is dropped with a line in the text panel', async () => {
+  const q = await ownTab();
+  try {
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    await untilJournalled(q, 3);
+    const good = await journalRecords(q);
+    for (const [what, spoil, words] of kBadJournals) {
+      await journalRecords(q, spoil(good));
+      await q.reload();
+      // The journal that ended the program loads the page once more.
+      if (what === 'ending the game') await q.waitForNavigation();
+      await expectScreen(q, start, `a fresh game after a journal ${what}`);
+      const lines = await panelLines(q);
+      if (!lines[0].includes(words)) throw new Error(`${what}: the panel begins ${JSON.stringify(lines[0])}`);
+      const left = await journalRecords(q);
+      if (left.header || left.blocks.length > 0) throw new Error(`${what}: the journal is still kept`);
+    }
+  } finally {
+    await q.context().close();
+  }
+});
+
+// Moves a long game could have: an hour's moves for many hours.
+const kLongGameMoves = 20000;
+const kPhoneSlowdown = 4;
+
+test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on right`, async () => {
+  const q = await ownTab();
+  try {
+    // One move there and one back, as the journal keeps them.
+    await clickAt(q, kTile88);
+    await expectScreen(q, moved, 'the move');
+    await untilJournalled(q, 3);
+    await clickAt(q, kTile88Moved);
+    await until('the move back', async () =>
+      region(await readScreen(q), kExtraCell) === region(start, kExtraCell));
+    await untilJournalled(q, 6);
+    const pair = await journalRecords(q);
+    const once = [].concat(...pair.blocks);
+    const game = [];
+    for (let i = 0; i < kLongGameMoves / 2; i++) game.push(...once);
+    await journalRecords(q, {header: pair.header, blocks: [game]});
+    // A phone's processor, as Lighthouse's mobile profile takes it: a
+    // quarter of this one's.
+    const cdp = await q.context().newCDPSession(q);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: kPhoneSlowdown});
+    await q.reload();
+    await until('the game played again', () => q.evaluate(() => window.pulvaneta.journalReplay.ms !== null), 30000);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+    const {entries, ms} = await q.evaluate(() => window.pulvaneta.journalReplay);
+    console.log(`  ${kLongGameMoves} moves (${entries} inputs) played again in ${ms.toFixed(0)} ms ` +
+                `on a processor ${kPhoneSlowdown} times slower`);
+    // Played as fast as the program runs, not waited through.
+    if (ms > 5000) throw new Error(`the game took ${ms.toFixed(0)} ms to play again`);
+    await clickAt(q, kTile88);
+    await until('the move after the long game', async () =>
+      region(await readScreen(q), kExtraCell) === region(moved, kExtraCell));
+  } finally {
+    await q.context().close();
+  }
 });
 
 // --- One download, and updates ---

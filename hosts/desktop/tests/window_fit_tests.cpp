@@ -5,37 +5,39 @@
 #include <string>
 
 #include "window_fit.h"
+#include "window_frame_fit.h"
 
 namespace hosts::desktop {
 namespace {
 
-OutputRoom Room(int width, int height, int frame_width, int frame_height) {
-  return OutputRoom{width, height, frame_width, frame_height};
-}
+struct Room {
+  int width, height;
+  FrameAllowance frame;
+};
 
 TEST(WindowFitTest, LargestWholeScaleThatFitsWithTheFrame) {
   struct Case {
     const char* what;
-    OutputRoom room;
+    Room room;
     int per_pixel;
   } cases[] = {
-      {"1280x1024, a frame of 16x96", Room(1280, 1024, 16, 96), 1},
-      {"1920x1080", Room(1920, 1080, 16, 96), 2},
-      {"1400x1100 at scale 2: the frame doubled", Room(1400, 1100, 32, 192), 1},
-      {"2560x2048 at scale 2", Room(2560, 2048, 32, 192), 3},
-      {"3840x2160 at scale 2", Room(3840, 2160, 32, 192), 4},
+      {"1280x1024, a frame of 16x96", {1280, 1024, {16, 96}}, 1},
+      {"1920x1080", {1920, 1080, {16, 96}}, 2},
+      {"1400x1100 at scale 2: the frame doubled", {1400, 1100, {32, 192}}, 1},
+      {"2560x2048 at scale 2", {2560, 2048, {32, 192}}, 3},
+      {"3840x2160 at scale 2", {3840, 2160, {32, 192}}, 4},
       // Where the frame's top and bottom decide: 960 + 24 fits 1000, 960 + 48 does not.
-      {"1300x1000, a frame 24 high", Room(1300, 1000, 4, 24), 2},
-      {"1300x1000, a frame 48 high", Room(1300, 1000, 4, 48), 1},
+      {"1300x1000, a frame 24 high", {1300, 1000, {4, 24}}, 2},
+      {"1300x1000, a frame 48 high", {1300, 1000, {4, 48}}, 1},
       // And its sides: 1280 + 20 fits 1300, 1280 + 21 does not.
-      {"1300x1000, a frame 20 wide", Room(1300, 1000, 20, 24), 2},
-      {"1300x1000, a frame 21 wide", Room(1300, 1000, 21, 24), 1},
-      {"smaller than the screen", Room(600, 400, 0, 0), 1},
-      {"no room known", Room(0, 0, 16, 96), 1},
+      {"1300x1000, a frame 20 wide", {1300, 1000, {20, 24}}, 2},
+      {"1300x1000, a frame 21 wide", {1300, 1000, {21, 24}}, 1},
+      {"smaller than the screen", {600, 400, {0, 0}}, 1},
+      {"no room known", {0, 0, {16, 96}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OutputPixelsPerScreenPixel(c.room), c.per_pixel);
+    EXPECT_EQ(FittingWindowScale(c.room.width, c.room.height, c.room.frame), c.per_pixel);
   }
 }
 

@@ -1,0 +1,381 @@
+// The page in the engines beside Chromium that players use: Debian's Firefox
+// ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK, the engine of
+// Safari and of every browser on an iPhone, through WebKitWebDriver and its
+// MiniBrowser on an Xvfb display of its own. In each: the start screen as the
+// desktop build draws it, a move, the audio started by the click, and the
+// game kept across a reload; every click heard, through a PulseAudio server
+// of the test's own whose null sink "heard" the test records from its
+// monitor, also after the page's audio has rested. Prints "N passed, N
+// failed".
+// Usage: node engines_test.js RECORDS PAGE_FOLDER
+'use strict';
+
+const {spawn, execFileSync} = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serveFolder} = require('./serve');
+
+const [records, pageFolder] = process.argv.slice(2);
+
+const kWidth = 640;
+const kHeight = 480;
+const kClickMs = 100;
+const kViewport = {width: 1400, height: 1100};
+const kMiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// How long a driver, a display or a page may take to answer.
+const kStartBoundMs = 30000;
+const kScreenBoundMs = 10000;
+
+const points = JSON.parse(fs.readFileSync(path.join(records, 'points.json'), 'latin1'));
+const kTile88 = points.tile88;
+// Where tile 88 lies after one move, and the cell it moved to.
+const kTile88Moved = {x: 310, y: 430};
+const kExtraCell = {x1: 330, y1: 410, x2: 369, y2: 449};
+
+function screenRecord(name) {
+  return Array.from(fs.readFileSync(path.join(records, name + '.idx')), (b) => b.toString(16)).join('');
+}
+const start = screenRecord('start');
+const moved = screenRecord('moved');
+
+function region(screen, r) {
+  const rows = [];
+  for (let y = r.y1; y <= r.y2; y++) rows.push(screen.slice(y * kWidth + r.x1, y * kWidth + r.x2 + 1));
+  return rows.join('\n');
+}
+
+function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+
+async function until(what, condition, timeoutMs = kScreenBoundMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+// Run in the page: the frame canvas as palette indices, one hex digit a
+// pixel ('x': none), and the screen's place on the page.
+function pageScreen() {
+  const palette = [
+    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+    [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+    [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+  ];
+  const index = new Map(palette.map((c, i) => [(c[0] << 16) | (c[1] << 8) | c[2], i]));
+  const canvas = document.getElementById('frame');
+  const screen = document.getElementById('screen');
+  if (!canvas || screen.hidden) return null;
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const digits = new Array(data.length / 4);
+  for (let i = 0; i < digits.length; i++) {
+    const found = index.get((data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2]);
+    digits[i] = found === undefined ? 'x' : found.toString(16);
+  }
+  const box = screen.getBoundingClientRect();
+  return {pixels: digits.join(''), box: {x: box.left, y: box.top, width: box.width, height: box.height}};
+}
+
+function pageState() {
+  const p = window.pulvaneta;
+  return p ? {replayed: p.journalReplay.entries} : null;
+}
+
+function difference(actual, expected) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < expected.length; i++) {
+    if (actual[i] !== expected[i]) {
+      if (first < 0) first = i;
+      count++;
+    }
+  }
+  return `${count} pixels differ, the first at (${first % kWidth}, ${Math.floor(first / kWidth)})`;
+}
+
+// --- The sound, as a player hears it ---------------------------------------
+
+const kRate = 48000;
+// A sample this far from silence is sound: the click's square wave reaches
+// thousands.
+const kHeardLevel = 1000;
+// A click is heard within this long of its release (the output's latency).
+const kHeardWithinMs = 600;
+
+// A PulseAudio server of the test's own, its default sink the null sink
+// "heard", and a recording of that sink's monitor: heardNear(ms) tells
+// whether anything sounded within kHeardWithinMs after a wall-clock time.
+async function startSound() {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-engines-sound-'));
+  const env = {...process.env, XDG_RUNTIME_DIR: runtime, HOME: runtime,
+               PULSE_SERVER: `unix:${runtime}/pulse/native`};
+  const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+                                      '--use-pid-file=no', '-L', 'module-native-protocol-unix',
+                                      '-L', `module-null-sink sink_name=heard rate=${kRate} channels=1`],
+                       {stdio: 'ignore', env});
+  const pactl = (...args) => execFileSync('pactl', args, {env, stdio: 'pipe', timeout: 5000});
+  try {
+    await until('the sound server', async () => {
+      try {
+        return String(pactl('list', 'short', 'sinks')).includes('heard');
+      } catch (e) {
+        return false;
+      }
+    }, kStartBoundMs);
+    pactl('set-default-sink', 'heard');
+  } catch (e) {
+    server.kill();
+    throw e;
+  }
+  const recorder = spawn('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
+                                   `--rate=${kRate}`, '--channels=1', '--latency-msec=5'],
+                         {stdio: ['ignore', 'pipe', 'ignore'], env});
+  // The pieces read, each with the wall clock when it came.
+  const pieces = [];
+  recorder.stdout.on('data', (data) => pieces.push({at: Date.now(), data}));
+  return {
+    env,
+    // The first sound within kHeardWithinMs of a release (a wall-clock
+    // time), in ms after it; null if none.
+    heardAfter(releasedAt) {
+      for (const {at, data} of pieces) {
+        const samples = data.length >> 1;
+        for (let i = 0; i < samples; i++) {
+          const when = at - (samples - i) * 1000 / kRate;
+          if (when < releasedAt - 20 || when > releasedAt + kHeardWithinMs) continue;
+          if (Math.abs(data.readInt16LE(i * 2)) > kHeardLevel) return when - releasedAt;
+        }
+      }
+      return null;
+    },
+    stop() {
+      recorder.kill();
+      server.kill();
+      fs.rmSync(runtime, {recursive: true, force: true});
+    },
+  };
+}
+
+let sound = null;
+
+// --- The engines -----------------------------------------------------------
+
+// Each engine's tab: evaluate(fn), click(x, y) at a page point, reload().
+
+async function firefoxEngine() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    protocol: 'webDriverBiDi', defaultViewport: kViewport, timeout: kStartBoundMs, env: sound.env,
+    // Audio as a browser on a phone allows it: only after a gesture.
+    extraPrefsFirefox: {'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 2},
+  });
+  return {
+    name: 'Firefox ESR',
+    async open(url) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.goto(url);
+      return {
+        engine: 'Firefox ESR',
+        evaluate: (fn) => page.evaluate(fn),
+        click: (x, y) => page.mouse.click(x, y, {delay: kClickMs}),
+        reload: () => page.reload(),
+        close: () => context.close(),
+      };
+    },
+    close: () => browser.close(),
+  };
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function webkitEngine() {
+  const display = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
+                                 `${kViewport.width}x${kViewport.height + 100}x24`],
+                        {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  const stopDisplay = () => display.kill();
+  const displayName = await Promise.race([
+    new Promise((resolve) => display.stdio[3].once('data', (d) => resolve(':' + String(d).trim()))),
+    sleep(kStartBoundMs).then(() => null),
+  ]);
+  if (!displayName) {
+    stopDisplay();
+    throw new Error('Xvfb gave no display');
+  }
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`],
+                       {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, where, body) => {
+    const response = await fetch(base + where, {
+      method, headers: {'Content-Type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(kStartBoundMs)});
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`${where}: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  };
+  const stop = () => {
+    driver.kill();
+    stopDisplay();
+  };
+  try {
+    await until('WebKitWebDriver', () => call('GET', '/status').catch(() => null), kStartBoundMs);
+  } catch (e) {
+    stop();
+    throw e;
+  }
+  const sessions = [];
+  return {
+    name: 'WebKitGTK',
+    async open(url) {
+      const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
+        'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']}}}});
+      sessions.push(sessionId);
+      const session = (where) => `/session/${sessionId}${where}`;
+      await call('POST', session('/window/rect'), kViewport).catch(() => {});
+      await call('POST', session('/url'), {url});
+      return {
+        engine: 'WebKitGTK',
+        evaluate: (fn) => call('POST', session('/execute/sync'),
+                               {script: `return (${fn.toString()})();`, args: []}),
+        click: (x, y) => call('POST', session('/actions'), {actions: [{
+          type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'},
+          actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
+                    {type: 'pointerDown', button: 0}, {type: 'pause', duration: kClickMs},
+                    {type: 'pointerUp', button: 0}]}]}),
+        reload: () => call('POST', session('/refresh'), {}),
+        close: async () => {
+          sessions.splice(sessions.indexOf(sessionId), 1);
+          await call('DELETE', session('')).catch(() => {});
+        },
+      };
+    },
+    async close() {
+      for (const id of sessions.slice()) await call('DELETE', `/session/${id}`).catch(() => {});
+      stop();
+    },
+  };
+}
+
+// --- The checks ------------------------------------------------------------
+
+async function expectScreen(tab, expected, what) {
+  let last = null;
+  try {
+    await until(what, async () => {
+      last = await tab.evaluate(pageScreen);
+      return last && last.pixels === expected;
+    });
+  } catch (e) {
+    throw new Error(`${what}: ${last ? difference(last.pixels, expected) : 'no screen'}`);
+  }
+  return last.box;
+}
+
+async function clickAt(tab, box, point) {
+  await tab.click(box.x + (point.x + 0.5) * box.width / kWidth,
+                  box.y + (point.y + 0.5) * box.height / kHeight);
+}
+
+const checks = [
+  ['the start screen equals the desktop build\'s, and a click moves tile 88, heard', async (tab) => {
+    const box = await expectScreen(tab, start, 'the start screen');
+    await clickAt(tab, box, kTile88);
+    const releasedAt = Date.now();
+    await expectScreen(tab, moved, 'the move');
+    // The first gesture starts the audio, in time for its own click.
+    await sleep(kHeardWithinMs + 200);
+    if (sound.heardAfter(releasedAt) === null) throw new Error('the first click was not heard');
+  }],
+  ['every click is heard, one a second and after the audio has rested', async (tab) => {
+    const box = await expectScreen(tab, start, 'the start screen');
+    // Tile 88 there and back: three clicks a second apart, then three each
+    // after a rest of the page's audio (3 s without a sound).
+    const gaps = [1000, 1000, 1000, 4500, 4500, 4500];
+    const missed = [];
+    const delays = [];
+    for (let i = 0; i < gaps.length; i++) {
+      await sleep(gaps[i]);
+      await clickAt(tab, box, i % 2 === 0 ? kTile88 : kTile88Moved);
+      const releasedAt = Date.now();
+      await sleep(kHeardWithinMs + 200);
+      const delay = sound.heardAfter(releasedAt);
+      if (delay === null) missed.push(`${i + 1} (after ${gaps[i]} ms)`);
+      delays.push(delay === null ? 'none' : `${delay.toFixed(0)} ms`);
+    }
+    console.log(`  ${tab.engine}: heard after the release: ${delays.join(', ')}`);
+    if (missed.length > 0) throw new Error(`clicks not heard: ${missed.join(', ')} of ${gaps.length}`);
+  }],
+  ['a reload after the move finds the game as it was, and goes on right', async (tab) => {
+    const box = await expectScreen(tab, start, 'the start screen');
+    await clickAt(tab, box, kTile88);
+    await expectScreen(tab, moved, 'the move');
+    // The journal is written as the inputs come; a moment for the storage.
+    await sleep(1000);
+    await tab.reload();
+    await expectScreen(tab, moved, 'the game after the reload');
+    const {replayed} = await tab.evaluate(pageState);
+    if (replayed < 3) throw new Error(`${replayed} inputs played again`);
+    await clickAt(tab, box, kTile88Moved);
+    await until('the move back', async () => {
+      const s = await tab.evaluate(pageScreen);
+      return region(s.pixels, kExtraCell) === region(start, kExtraCell);
+    }).catch(() => { throw new Error('the move after the reload did not come'); });
+  }],
+];
+
+(async () => {
+  let passed = 0;
+  let failed = 0;
+  const server = await serveFolder(pageFolder);
+  try {
+    sound = await startSound();
+  } catch (e) {
+    console.log(`FAIL no sound server: ${e.message}`);
+    console.log(`0 passed, ${2 * checks.length} failed`);
+    process.exit(1);
+  }
+  for (const makeEngine of [firefoxEngine, webkitEngine]) {
+    let engine;
+    try {
+      engine = await makeEngine();
+    } catch (e) {
+      failed += checks.length;
+      console.log(`FAIL ${makeEngine.name}: cannot start: ${e.message}`);
+      continue;
+    }
+    for (const [name, body] of checks) {
+      let tab = null;
+      try {
+        tab = await engine.open(server.url);
+        await body(tab);
+        passed++;
+        console.log(`PASS ${engine.name}: ${name}`);
+      } catch (e) {
+        failed++;
+        console.log(`FAIL ${engine.name}: ${name}: ${e.message}`);
+      } finally {
+        if (tab) await tab.close().catch(() => {});
+      }
+    }
+    await engine.close();
+  }
+  await server.stop();
+  sound.stop();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+})();
