@@ -339,13 +339,8 @@ e2e_frame_differences() {
   if [ "$CURSOR_VISIBLE" = 1 ]; then
     mask=(--mask "$CURSOR_X,$CURSOR_Y,$((CURSOR_X + 10)),$((CURSOR_Y + 18))")
   fi
-  local width=$((640 * scale)) height=$((480 * scale)) size
-  size=$(e2e_pixels size "$shot")
-  if [ "${size%x*}" -lt $((offset_x + width)) ] || [ "${size#*x}" -lt $((offset_y + height)) ]; then
-    echo "a screenshot of $size"
-    return 0
-  fi
-  # Each screen pixel is a SCALE x SCALE block: one pixel of it stands for it.
+  # Each screen pixel is a SCALE x SCALE block: one pixel of it stands for
+  # it. A screenshot too small for the frame says its size instead.
   e2e_pixels differences "$shot" "$E2E_TMP/$name.ppm" --sample "640x480+$offset_x+$offset_y:$scale" \
     "${mask[@]}"
 }
@@ -355,7 +350,8 @@ e2e_frame_differences() {
 e2e_pixels() { python3 "$(dirname "${BASH_SOURCE[0]}")/pixels.py" "$@"; }
 
 # Takes screenshots until the window shows the expected frame NAME (the
-# frame may not have arrived yet); the last one stays in SHOT. SCALE
+# frame may not have arrived yet); the last one stays in SHOT, and
+# E2E_SHOT_TIME the wall clock (seconds) just before it was taken. SCALE
 # [OFFSET_X OFFSET_Y] as for e2e_frame_differences.
 e2e_expect_frame() {
   local shot=$1 differences= _
@@ -365,6 +361,7 @@ e2e_expect_frame() {
       cat "$E2E_TMP/stderr" >&2
       e2e_fail "the game ended with code $GAME_RC before showing the expected frame $2"
     fi
+    E2E_SHOT_TIME=$EPOCHREALTIME
     e2e_screenshot "$shot"
     differences=$(e2e_frame_differences "$@")
     [ "$differences" = 0 ] && return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The play test (desktop_play.sh) in GNOME's mutter, nested on an X server, the
-# game's window on its Xwayland, as that desktop runs an X11 program.
+# game's window on its Xwayland, as that desktop runs an X11 program (on
+# Wayland itself: mutter_wayland_play_test).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/stacks.sh"
 source "$(dirname "$0")/desktop_play.sh"

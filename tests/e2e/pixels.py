@@ -15,7 +15,8 @@ called by its file name's ending or, for XWD, by "xwd:" before the name
       --region WxH+X+Y   only those of this region of both
       --sample WxH+X+Y:S read A as a picture at scale S: its region of
                          W*S x H*S at X,Y, each S x S block read as one
-                         pixel (the middle one of the block)
+                         pixel (the middle one of the block); where A is
+                         too small for it, "a screenshot of WxH" instead
       --mask X,Y,X2,Y2   leave out this rectangle (corners included),
                          in the pixels compared
   pixels.py brightest FILE X,Y,X2,Y2  the brightest channel value of FILE
@@ -237,7 +238,10 @@ def differences(args):
             first, second = first.crop(*geometry(value)), second.crop(*geometry(value))
         elif option == "--sample":
             region, scale = value.split(":")
-            first = first.sample(*geometry(region), int(scale))
+            width, height, x, y = geometry(region)
+            if x + width * int(scale) > first.width or y + height * int(scale) > first.height:
+                return "a screenshot of %dx%d" % (first.width, first.height)
+            first = first.sample(width, height, x, y, int(scale))
         elif option == "--mask":
             mask = rectangle(value)
         else:

@@ -78,7 +78,9 @@ stacks_signal_sound STOP
 stopped_at=$(stacks_now)
 stacks_click
 e2e_expect_frame "$E2E_TMP/shot.ppm" moved 2
-shown_ms=$(python3 -c "import time; print(round((time.time() - $RELEASED) * 1000))")
+# By the screenshot that showed it, not by the comparison's end: a busy
+# machine slows the test's own reading.
+shown_ms=$(python3 -c "print(round(($E2E_SHOT_TIME - $RELEASED) * 1000))")
 e2e_note "stalled server: the move shown $shown_ms ms after the release"
 sleep "$(python3 -c "import time; print(max(0, 3 - (time.time() - $stopped_at)))")"
 stacks_signal_sound CONT

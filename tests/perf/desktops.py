@@ -5,7 +5,7 @@ rest with the pointer still over the board, and while the pointer sweeps the
 board at RATE moves a second, each over SECONDS, then the peak resident
 memory. Prints one line: "REST_PERCENT MOTION_PERCENT PEAK_MIB".
 
-As a command: desktops.py PID SCALE X Y [--seconds S] [--rate HZ]
+As a command: desktops.py PID SCALE X Y [--seconds S] [--rate HZ] [--enter-from X]
 where the game's screen is drawn at SCALE with its top-left corner at X Y
 of the X server's screen.
 """
@@ -50,8 +50,16 @@ def main():
     parser.add_argument("y", type=int)
     parser.add_argument("--seconds", type=float, default=5.0)
     parser.add_argument("--rate", type=float, default=160.0)
+    # A nested mutter takes the pointer's place only from its entering the
+    # output's window: each move then comes in from this column beside it.
+    parser.add_argument("--enter-from", type=int)
     options = parser.parse_args()
     display = xtool.Display()
+    move_pointer = display.move_pointer
+    if options.enter_from is not None:
+        def move_pointer(x, y):
+            display.move_pointer(options.enter_from, 8)
+            display.move_pointer(x, y)
 
     def to_screen(x, y):
         return (options.x + x * options.scale + options.scale // 2,
@@ -60,9 +68,9 @@ def main():
     def sweep(elapsed):
         x = 20 + 280 * (0.5 - 0.5 * math.cos(2 * math.pi * elapsed / 2.0))
         y = 20 + 400 * (0.5 - 0.5 * math.cos(2 * math.pi * elapsed / 3.3))
-        display.move_pointer(*to_screen(int(x), int(y)))
+        move_pointer(*to_screen(int(x), int(y)))
 
-    display.move_pointer(*to_screen(150, 150))
+    move_pointer(*to_screen(150, 150))
     time.sleep(1.0)
     rest = share(options.pid, options.seconds)
     motion = share(options.pid, options.seconds, sweep, options.rate)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's figures on the desktops of the end-to-end tests, each started
 # here (tests/e2e/stacks.sh): the bare X server, Xwayland in Weston and
-# Wayland in Weston, on a 1280 x 1024 screen. For each: the start-up (from
+# Wayland in Weston, and where installed the Xwayland of a nested mutter
+# (GNOME) and KWin (KDE), on a 1280 x 1024 screen. For each: the start-up (from
 # the start of the game to its start screen on the display, read every
 # tenth of a second or so), CPU at rest and while the pointer moves 160
 # times a second, and the peak memory; ROUNDS rounds (default 3), medians.
@@ -9,7 +10,9 @@
 # over its limit (DESKTOPS_NO_LIMITS=1: never). DESKTOPS_SECONDS: each CPU
 # figure's span (default 5). Beside the game on Wayland, the peer
 # (sgt-fifteen, through GTK's Wayland backend) in the same Weston: its
-# resident memory at its peak, and both their proportional shares.
+# resident memory at its peak, and both their proportional shares; on
+# mutter's and KWin's Xwayland, its CPU at rest and under motion as well
+# (rows peer-mutter and peer-kwin).
 # Usage: tests/perf/desktops.sh GAME_DIR BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
@@ -91,13 +94,20 @@ one_round() {
       began=$(stacks_now)
       e2e_start_in "$GAME_DIR" /dev/null env -u DISPLAY SDL_VIDEODRIVER=wayland ./pulvaneta
       ;;
+    mutter | kwin)
+      stacks_start_nested "$desktop"
+      began=$(stacks_now)
+      e2e_start_in "$GAME_DIR" /dev/null env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
+      ;;
   esac
   wait_for_start "$began"
-  local figures
+  local figures enter=()
+  [ -n "${STACK_POINTER_ENTERS:-}" ] && enter=(--enter-from "$STACK_POINTER_ENTERS")
   figures=$(DISPLAY=$STACK_X_DISPLAY python3 "$here/desktops.py" "$GAME_PID" $FOUND \
-    --seconds "${DESKTOPS_SECONDS:-5}")
+    --seconds "${DESKTOPS_SECONDS:-5}" "${enter[@]}")
   echo "$desktop $STARTED_MS $figures $FOUND" >>"$E2E_TMP/rounds"
   [ "$desktop" = wayland ] && echo "game $(memory_of "$GAME_PID")" >>"$E2E_TMP/memory"
+  case $desktop in mutter | kwin) echo "game-$desktop $(memory_of "$GAME_PID")" >>"$E2E_TMP/memory" ;; esac
   kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=
@@ -108,9 +118,52 @@ one_round() {
   XVFB_PID=
 }
 
+# The peer as an X11 client on the Xwayland of the nested DESKTOP (mutter
+# or kwin), as the game's round there: CPU at rest and under motion over
+# its window, and its memory.
+peer_nested_round() {
+  local desktop=$1 window origin _
+  stacks_start_nested "$desktop"
+  env DISPLAY="$STACK_XWAYLAND_DISPLAY" GDK_BACKEND=x11 NO_AT_BRIDGE=1 /usr/games/sgt-fifteen \
+    4x4:2,1,4,3,6,5,8,7,10,9,12,11,13,14,15,0 </dev/null >/dev/null 2>&1 &
+  local peer=$!
+  STACK_PIDS+=("$peer")
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$STACK_XWAYLAND_DISPLAY xdotool search --onlyvisible --name '^Fifteen$' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || e2e_fail "$desktop: the peer's window did not show"
+  sleep 1
+  origin=$(DISPLAY=$STACK_XWAYLAND_DISPLAY xwininfo -id "$window" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  local enter=()
+  [ -n "${STACK_POINTER_ENTERS:-}" ] && enter=(--enter-from "$STACK_POINTER_ENTERS")
+  # Its 240-pixel board swept as the game's 640 x 480 screen at scale 1
+  # would be: the sweep's points that fall off it still move the pointer.
+  local figures
+  figures=$(DISPLAY=$STACK_X_DISPLAY python3 "$here/desktops.py" "$peer" 1 $origin \
+    --seconds "${DESKTOPS_SECONDS:-5}" "${enter[@]}")
+  echo "peer-$desktop 0 $figures 1 $origin" >>"$E2E_TMP/rounds"
+  echo "peer-$desktop $(memory_of "$peer")" >>"$E2E_TMP/memory"
+  stacks_cleanup
+  STACK_PIDS=()
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+}
+
+have_peer() { command -v sgt-fifteen >/dev/null || [ -x /usr/games/sgt-fifteen ]; }
+# The nested desktops where their packages are.
+nested=()
+command -v mutter >/dev/null && nested+=(mutter)
+command -v kwin_wayland >/dev/null && nested+=(kwin)
 for _ in $(seq "$rounds"); do
-  for desktop in x11 xwayland wayland; do one_round "$desktop"; done
-  if command -v sgt-fifteen >/dev/null || [ -x /usr/games/sgt-fifteen ]; then peer_round; fi
+  for desktop in x11 xwayland wayland ${nested[@]+"${nested[@]}"}; do one_round "$desktop"; done
+  if have_peer; then
+    peer_round
+    for desktop in ${nested[@]+"${nested[@]}"}; do peer_nested_round "$desktop"; done
+  fi
 done
 python3 - "$E2E_TMP/rounds" "${DESKTOPS_NO_LIMITS:-}" "$E2E_TMP/memory" <<'PY'
 import collections, os, statistics, sys
@@ -123,8 +176,10 @@ for line in open(sys.argv[1]):
     rows[desktop].append((float(start), float(rest), float(motion), float(peak), scale))
 print("%-9s %6s %12s %10s %14s %10s" % ("desktop", "scale", "start-up ms", "rest %",
                                         "160 moves/s %", "peak MiB"))
-for desktop in ("x11", "xwayland", "wayland"):
+for desktop in ("x11", "xwayland", "wayland", "mutter", "peer-mutter", "kwin", "peer-kwin"):
     r = rows[desktop]
+    if not r:
+        continue
     med = [statistics.median(v[i] for v in r) for i in range(4)]
     print("%-9s %6s %12.0f %10.2f %14.1f %10.1f" % (desktop, r[0][4], *med))
     if desktop == "wayland":
@@ -141,6 +196,13 @@ if memory["peer"]:
         r = memory[who]
         print("  %-12s %10.1f %10.1f" % (name, statistics.median(v[0] for v in r),
                                         statistics.median(v[1] for v in r)))
+for desktop in ("mutter", "kwin"):
+    if memory["game-" + desktop] and memory["peer-" + desktop]:
+        print("memory as an X11 client on %s's Xwayland, MiB: %10s %10s" % (desktop, "peak", "PSS"))
+        for who, name in (("game-" + desktop, "the game"), ("peer-" + desktop, "sgt-fifteen")):
+            r = memory[who]
+            print("  %-12s %10.1f %10.1f" % (name, statistics.median(v[0] for v in r),
+                                            statistics.median(v[1] for v in r)))
 if not sys.argv[2] and wayland_motion > WAYLAND_MOTION_LIMIT:
     sys.exit(1)
 PY
