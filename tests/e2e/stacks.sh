@@ -344,7 +344,8 @@ stacks_click_heard() {
 # (the program's Delay ends late) or breaks it (the server plays silence
 # where the stream's buffer came late), never shortens it whole. Each try
 # after the first clicks OTHER_X OTHER_Y first, the tile's other place, so
-# that the board ends as after one click.
+# that the board ends as after one click (but for the moves' count: the
+# tries are left in STACKS_CLICK_TRIES).
 stacks_click_heard_again() {
   local what=$1 limit_ms=$2 x=$3 y=$4 other_x=$5 other_y=$6 tries=1 lengths
   STACKS_AGAIN_WHEN_BROKEN=yes STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
@@ -364,6 +365,7 @@ stacks_click_heard_again() {
       stacks_click_heard "$what (try $tries)" "$limit_ms"
     lengths="$lengths, $LENGTH_MS$([ "$BROKEN" = 0 ] || echo " broken")"
   done
+  STACKS_CLICK_TRIES=$tries
 }
 
 # A click where the pointer is; RELEASED keeps the release's time stamp.
