@@ -121,6 +121,13 @@ stacks_start_nested() {
   case $kind in
     mutter)
       stacks_need mutter Xwayland xwd
+      # mutter 49 and later run no nested X11 output any more (only
+      # headless, or in a devkit viewer Debian does not ship): there is no
+      # picture on the X server underneath to read.
+      if ! mutter --help 2>&1 | grep -q -- '--nested'; then
+        echo "SKIP: $(mutter --version 2>&1 | head -1) runs no nested mode on an X server (no --nested), and the test reads the desktop's picture there"
+        exit 77
+      fi
       MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x$height MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
         mutter --nested --wayland-display=wayland-test >"$log" 2>&1 &
       STACK_PIDS+=($!)
