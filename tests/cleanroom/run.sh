@@ -182,12 +182,15 @@ readme() {
   grep -q "Zvukova karta nie je zavedena" "$work/play.out" || fail "the game built by scripts/play did not start"
   [ "$rc" != 0 ] || fail "the game ran without a display"
   echo "== scripts/test (without the clean room)" >&2
+  rc=0
   enter "$root" "$user" env PULVANETA_CLEANROOM=skip \
     PULVANETA_TESTBED="/home/$user/testbeds/$(basename "$tarball")" \
-    sh -euc 'cd "$HOME/pulvaneta" && scripts/test' >&2 || fail "scripts/test failed on bookworm as a user"
+    sh -euc 'cd "$HOME/pulvaneta" && scripts/test' >&2 || rc=$?
+  # Whatever the tests made of it, the clone is still the user's alone.
   local foreign
   foreign=$(enter "$root" root find "/home/$user/pulvaneta" ! -user "$user" -printf '%u %p\n' | head)
   [ -z "$foreign" ] || fail "scripts/test left files in the clone that are not the user's: $foreign"
+  [ "$rc" = 0 ] || fail "scripts/test failed on bookworm as a user"
   rm -rf "$root"
 }
 

@@ -24,7 +24,14 @@ trap 'rm -f "$out"' EXIT
 
 appstreamcli validate --pedantic --no-net "$metainfo" >"$out" 2>&1 ||
   { cat "$out" >&2; fail "appstreamcli finds faults in the metainfo"; }
-! grep -q '^[EWIP]: ' "$out" || { cat "$out" >&2; fail "appstreamcli has remarks on the metainfo"; }
+# The developer is named as AppStream 1.0 names it (after bookworm,
+# <developer_name> is deprecated); bookworm's AppStream 0.16 does not know
+# that tag yet, and only that remark is its own.
+remarks=$(grep '^[EWIP]: ' "$out" || true)
+if appstreamcli --version | grep -q 'version: 0\.'; then
+  remarks=$(grep -v '^I: [^ ]*: unknown-tag developer$' <<<"$remarks" || true)
+fi
+[ -z "$remarks" ] || { cat "$out" >&2; fail "appstreamcli has remarks on the metainfo"; }
 if [ -n "$appstream_util" ]; then
   "$appstream_util" validate-relax --nonet "$metainfo" >&2 || fail "appstream-util finds faults in the metainfo"
 fi
