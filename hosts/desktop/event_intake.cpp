@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "button_place.h"
 #include "common/pc_keys.h"
 #include "sdl_library.h"
 #include "terminal.h"
@@ -203,10 +204,22 @@ void EventIntake::TakeButton(const SDL_MouseButtonEvent& event, bool down) {
     buttons_held_ &= ~bit;
     if (buttons_held_ == 0) sdl::CaptureMouse(SDL_FALSE);
   }
-  // SDL gives a button the place of the last motion it saw.
-  QueuePointer(down ? HostEventKind::ButtonPressed : HostEventKind::ButtonReleased,
-               pointer_known_ ? pointer_x_ : event.x, pointer_known_ ? pointer_y_ : event.y,
-               button);
+  ButtonPlaceFacts facts;
+  facts.names_window = event.windowID != 0;
+  facts.motion_known = pointer_known_;
+  facts.motion = {pointer_x_, pointer_y_};
+  facts.event = {event.x, event.y};
+  if (!facts.names_window) {
+    facts.system_over_window = window_.PointerOverWindow(facts.system.x, facts.system.y);
+  }
+  ButtonPlace place = PlaceButton(facts);
+  if (place.from_system) {
+    pointer_known_ = true;
+    pointer_x_ = place.point.x;
+    pointer_y_ = place.point.y;
+  }
+  QueuePointer(down ? HostEventKind::ButtonPressed : HostEventKind::ButtonReleased, place.point.x,
+               place.point.y, button);
 }
 
 void EventIntake::TakeSdlEvent(const SDL_Event& event) {

@@ -87,9 +87,20 @@ stacks_start_weston() {
   stacks_wait_for 20 "Weston's shell did not start" grep -q 'launching.*weston-desktop-shell' \
     "$E2E_TMP/weston.log"
   STACK_WESTON_WINDOW=$(xdotool search --sync --classname weston-1 2>/dev/null | head -1)
+  # The keys' way in: Weston's window takes the X server's focus now, before
+  # any client has the keyboard. Taken at the first key instead, the change
+  # has Weston take the keyboard from its client and give it back (focus out,
+  # then in), and under load the key typed right after was lost.
+  xdotool windowfocus "$STACK_WESTON_WINDOW"
+  stacks_wait_for 10 "Weston's window did not take the focus" stacks_focus_is "$STACK_WESTON_WINDOW"
   xdotool mousemove $((width + 8)) 8
   sleep 0.2
   xdotool mousemove $((width - 5)) $((height - 5))
+  # The X focus on Weston's window for good, before any client: the focus
+  # that follows the pointer, moved from there later by the keys' focusing,
+  # took Weston's seat's keyboard from the game (a leave, and no enter
+  # after it on a busy machine), and the keys went to nobody.
+  xdotool windowfocus --sync "$STACK_WESTON_WINDOW"
   sleep 0.8
 }
 
@@ -119,6 +130,13 @@ stacks_start_nested() {
   case $kind in
     mutter)
       stacks_need mutter Xwayland xwd
+      # mutter 49 and later run no nested X11 output any more (only
+      # headless, or in a devkit viewer Debian does not ship): there is no
+      # picture on the X server underneath to read.
+      if ! mutter --help 2>&1 | grep -q -- '--nested'; then
+        echo "SKIP: $(mutter --version 2>&1 | head -1) runs no nested mode on an X server (no --nested), and the test reads the desktop's picture there"
+        exit 77
+      fi
       MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x$height MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
         mutter --nested --wayland-display=wayland-test >"$log" 2>&1 &
       STACK_PIDS+=($!)
@@ -206,6 +224,11 @@ stacks_start_xvfb() {
     grep -q '[0-9]' "$E2E_TMP/display"
   export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
   e2e_bus_knows_display
+}
+
+# Whether the X server's focus is on WINDOW.
+stacks_focus_is() {
+  [ "$(xdotool getwindowfocus)" = "$1" ]
 }
 
 # Keys to Weston's seat: its X11 window has the X server's focus.
@@ -360,17 +383,21 @@ stacks_click_heard() {
 }
 
 # The click of stacks_click_heard WHAT LIMIT_MS, on screen pixel X Y (where
-# the pointer is), played again when it lasts past 11 ms, up to three times
-# in all: a busy machine only lengthens a click (the program's Delay ends
-# late), never shortens it. Each try after the first clicks OTHER_X OTHER_Y
-# first, the tile's other place, so that the board ends as after one click.
+# the pointer is), played again when it lasts past 11 ms or a late buffer
+# broke it, up to three times in all: a busy machine only lengthens a click
+# (the program's Delay ends late) or breaks it (the server plays silence
+# where the stream's buffer came late), never shortens it whole. Each try
+# after the first clicks OTHER_X OTHER_Y first, the tile's other place, so
+# that the board ends as after one click (but for the moves' count: the
+# tries are left in STACKS_CLICK_TRIES).
 stacks_click_heard_again() {
   local what=$1 limit_ms=$2 x=$3 y=$4 other_x=$5 other_y=$6 tries=1 lengths
-  STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
+  STACKS_AGAIN_WHEN_BROKEN=yes STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
   lengths=$LENGTH_MS
-  while python3 -c 'import sys; sys.exit(float(sys.argv[1]) <= 11.0)' "$LENGTH_MS"; do
+  while [ "$BROKEN" = 1 ] ||
+    python3 -c 'import sys; sys.exit(float(sys.argv[1]) <= 11.0)' "$LENGTH_MS"; do
     [ "$tries" -lt 3 ] || e2e_fail "$what: lasts $lengths ms, not 10, in $tries tries"
-    e2e_note "$what: a click past 11 ms ($LENGTH_MS): played again"
+    e2e_note "$what: a click past 11 ms or broken ($LENGTH_MS): played again"
     tries=$((tries + 1))
     e2e_move_to "$other_x" "$other_y"
     sleep 0.3
@@ -378,9 +405,11 @@ stacks_click_heard_again() {
     sleep 0.6
     e2e_move_to "$x" "$y"
     sleep 0.3
-    STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what (try $tries)" "$limit_ms"
-    lengths="$lengths, $LENGTH_MS"
+    STACKS_AGAIN_WHEN_BROKEN=yes STACKS_LONGEST_CLICK_MS=1000 \
+      stacks_click_heard "$what (try $tries)" "$limit_ms"
+    lengths="$lengths, $LENGTH_MS$([ "$BROKEN" = 0 ] || echo " broken")"
   done
+  STACKS_CLICK_TRIES=$tries
 }
 
 # A click where the pointer is; RELEASED keeps the release's time stamp.
@@ -401,13 +430,18 @@ stacks_heard_since_release() {
     [ "${3:-}" = or-none ] && { e2e_note "$what: none heard"; return 0; }
     e2e_fail "$what: no click heard"
   fi
-  read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
-  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
-  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" "${STACKS_LONGEST_CLICK_MS:-11.0}" <<'PY' || e2e_fail "$what: not the click"
+  read -r DELAY_MS LENGTH_MS HZ BROKEN <<<"$heard"
+  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz$([ "$BROKEN" = 0 ] || echo ", broken by a late buffer")"
+  # A click that a late buffer broke tells nothing of its length: a caller
+  # that plays it again (STACKS_AGAIN_WHEN_BROKEN=yes) judges a whole one.
+  local judge_length=1
+  [ "$BROKEN" = 1 ] && [ "${STACKS_AGAIN_WHEN_BROKEN:-}" = yes ] && judge_length=0
+  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" "${STACKS_LONGEST_CLICK_MS:-11.0}" \
+    "$judge_length" <<'PY' || e2e_fail "$what: not the click"
 import sys
-what, delay, length, hz, limit, longest = sys.argv[1], *map(float, sys.argv[2:])
+what, delay, length, hz, limit, longest, judge_length = sys.argv[1], *map(float, sys.argv[2:])
 # The tone's length is the program's Delay as the machine kept it.
-assert 9.5 <= length <= longest, "%s lasts %.1f ms, not 10" % (what, length)
+assert not judge_length or 9.5 <= length <= longest, "%s lasts %.1f ms, not 10" % (what, length)
 assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
 assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
 PY

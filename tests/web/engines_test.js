@@ -2,8 +2,8 @@
 // ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK, the engine of
 // Safari and of every browser on an iPhone, through WebKitWebDriver and its
 // MiniBrowser on an Xvfb display of its own. In each: the start screen as the
-// desktop build draws it, a move, the audio started by the click, and the
-// game kept across a reload; every click heard, through a PulseAudio server
+// desktop build draws it, a move, the audio started by the click, the game
+// kept across a reload, and a first visit that fetches no file twice; every click heard, through a PulseAudio server
 // of the test's own whose null sink "heard" the test records from its
 // monitor, also after the page's audio has rested. Prints "N passed, N
 // failed".
@@ -46,6 +46,19 @@ function region(screen, r) {
   for (let y = r.y1; y <= r.y2; y++) rows.push(screen.slice(y * kWidth + r.x1, y * kWidth + r.x2 + 1));
   return rows.join('\n');
 }
+
+// Every process the test starts, ended when it ends however it ends.
+const started = [];
+function startProcess(command, args, options) {
+  const child = spawn(command, args, options);
+  started.push(child);
+  return child;
+}
+process.on('exit', () => {
+  for (const child of started) {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  }
+});
 
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
@@ -114,7 +127,7 @@ async function startSound() {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-engines-sound-'));
   const env = {...process.env, XDG_RUNTIME_DIR: runtime, HOME: runtime,
                PULSE_SERVER: `unix:${runtime}/pulse/native`};
-  const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+  const server = startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
                                       '--use-pid-file=no', '-L', 'module-native-protocol-unix',
                                       '-L', `module-null-sink sink_name=heard rate=${kRate} channels=1`],
                        {stdio: 'ignore', env});
@@ -132,7 +145,7 @@ async function startSound() {
     server.kill();
     throw e;
   }
-  const recorder = spawn('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
+  const recorder = startProcess('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
                                    `--rate=${kRate}`, '--channels=1', '--latency-msec=5'],
                          {stdio: ['ignore', 'pipe', 'ignore'], env});
   // The pieces read, each with the wall clock when it came.
@@ -172,10 +185,12 @@ async function firefoxEngine() {
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
     protocol: 'webDriverBiDi', defaultViewport: kViewport, timeout: kStartBoundMs, env: sound.env,
     // Audio as a browser on a phone allows it: only after a gesture.
-    extraPrefsFirefox: {'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 2},
+    extraPrefsFirefox: {'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 2,
+                        'dom.w3c_touch_events.enabled': 1},
   });
   return {
     name: 'Firefox ESR',
+    can: [],
     async open(url) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -203,7 +218,7 @@ function freePort() {
 }
 
 async function webkitEngine() {
-  const display = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
+  const display = startProcess('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
                                  `${kViewport.width}x${kViewport.height + 100}x24`],
                         {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
   const stopDisplay = () => display.kill();
@@ -216,7 +231,7 @@ async function webkitEngine() {
     throw new Error('Xvfb gave no display');
   }
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`],
+  const driver = startProcess('WebKitWebDriver', [`--port=${port}`],
                        {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, where, body) => {
@@ -241,6 +256,7 @@ async function webkitEngine() {
   const sessions = [];
   return {
     name: 'WebKitGTK',
+    can: ['tap'],
     async open(url) {
       const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
         'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']}}}});
@@ -257,6 +273,10 @@ async function webkitEngine() {
           actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
                     {type: 'pointerDown', button: 0}, {type: 'pause', duration: kClickMs},
                     {type: 'pointerUp', button: 0}]}]}),
+        tap: (x, y) => call('POST', session('/actions'), {actions: [{
+          type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'},
+          actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
+                    {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}]}]}),
         reload: () => call('POST', session('/refresh'), {}),
         close: async () => {
           sessions.splice(sessions.indexOf(sessionId), 1);
@@ -301,6 +321,17 @@ const checks = [
     await sleep(kHeardWithinMs + 200);
     if (sound.heardAfter(releasedAt) === null) throw new Error('the first click was not heard');
   }],
+  // Where the driver gives a real touch (WebKitWebDriver; Firefox's here
+  // synthesizes none).
+  ['the first tap on a touch screen is heard', async (tab) => {
+    const box = await expectScreen(tab, start, 'the start screen');
+    await tab.tap(box.x + (kTile88.x + 0.5) * box.width / kWidth,
+                  box.y + (kTile88.y + 0.5) * box.height / kHeight);
+    const releasedAt = Date.now();
+    await expectScreen(tab, moved, 'the move');
+    await sleep(kHeardWithinMs + 200);
+    if (sound.heardAfter(releasedAt) === null) throw new Error('the first tap was not heard');
+  }, 'tap'],
   ['every click is heard, one a second and after the audio has rested', async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     // Tile 88 there and back: three clicks a second apart, then three each
@@ -338,6 +369,32 @@ const checks = [
   }],
 ];
 
+// What an engine's first visit fetches twice that it should not: WebKit's
+// worker fetches the page, the script and the module again as it installs,
+// since it shares no HTTP cache with the page (even the page's own fetch
+// with 'force-cache' misses there).
+const kFetchedAgain = {'WebKitGTK': ['/', /^\/pulvaneta\.[0-9a-f]{12}\.js$/, /^\/pulvaneta\.[0-9a-f]{12}\.wasm$/]};
+
+// A first visit on a server of its own, until the worker controls the page.
+async function firstVisit(engine) {
+  const server = await serveFolder(pageFolder);
+  const tab = await engine.open(server.url);
+  try {
+    await expectScreen(tab, start, 'the start screen');
+    await until('the service worker', () => tab.evaluate(() => !!navigator.serviceWorker.controller));
+    await sleep(1000);
+    const asked = server.requests.map((r) => r.path);
+    const known = kFetchedAgain[engine.name] || [];
+    const twice = asked.filter((name, i) => asked.indexOf(name) !== i)
+                      .filter((name) => !known.some((k) => (k instanceof RegExp ? k.test(name) : k === name)));
+    console.log(`  ${engine.name}: first visit: ${asked.join(', ')}`);
+    if (twice.length > 0) throw new Error(`fetched again: ${twice.join(', ')}`);
+  } finally {
+    await tab.close().catch(() => {});
+    await server.stop();
+  }
+}
+
 (async () => {
   let passed = 0;
   let failed = 0;
@@ -346,7 +403,7 @@ const checks = [
     sound = await startSound();
   } catch (e) {
     console.log(`FAIL no sound server: ${e.message}`);
-    console.log(`0 passed, ${2 * checks.length} failed`);
+    console.log('0 passed, 2 failed');
     process.exit(1);
   }
   for (const makeEngine of [firefoxEngine, webkitEngine]) {
@@ -354,11 +411,12 @@ const checks = [
     try {
       engine = await makeEngine();
     } catch (e) {
-      failed += checks.length;
+      failed += 1;
       console.log(`FAIL ${makeEngine.name}: cannot start: ${e.message}`);
       continue;
     }
-    for (const [name, body] of checks) {
+    for (const [name, body, needs] of checks) {
+      if (needs && !engine.can.includes(needs)) continue;
       let tab = null;
       try {
         tab = await engine.open(server.url);
@@ -371,6 +429,14 @@ const checks = [
       } finally {
         if (tab) await tab.close().catch(() => {});
       }
+    }
+    try {
+      await firstVisit(engine);
+      passed++;
+      console.log(`PASS ${engine.name}: a first visit fetches each file once, but what its worker cannot share`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL ${engine.name}: a first visit fetches each file once, but what its worker cannot share: ${e.message}`);
     }
     await engine.close();
   }

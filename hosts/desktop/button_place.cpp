@@ -1,0 +1,18 @@
+#include "button_place.h"
+
+namespace hosts::desktop {
+
+ButtonPlace PlaceButton(const ButtonPlaceFacts& facts) {
+  ButtonPlace place;
+  if (!facts.names_window && facts.system_over_window) {
+    place.point = facts.system;
+    place.from_system = true;
+    return place;
+  }
+  // Off the window (a release the held mouse brings back) the last motion
+  // is where the pointer left it.
+  place.point = facts.motion_known ? facts.motion : facts.event;
+  return place;
+}
+
+}  // namespace hosts::desktop
