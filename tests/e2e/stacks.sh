@@ -27,6 +27,17 @@ stacks_cleanup() {
   done
 }
 
+# Stops the desktop and its X server, then starts KIND anew on a new X
+# server (stacks_start_nested's arguments): a test that plays a second kind
+# of client on the same desktop starts from a desktop that saw nothing.
+stacks_restart_nested() {
+  stacks_cleanup
+  STACK_PIDS=()
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  stacks_start_nested "$@"
+}
+
 # Skips the test (exit 77, ctest's skip code) when a program is missing:
 # scripts/setup-deps installs them all, so this is only a machine without.
 stacks_need() {

@@ -19,11 +19,7 @@ PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 play_on_desktop "Xwayland in sway" "${STACK_AS_USER[@]}" env DISPLAY="$STACK_XWAYLAND_DISPLAY" \
   ./pulvaneta
 
-stacks_cleanup
-STACK_PIDS=()
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-stacks_start_nested sway
+stacks_restart_nested sway
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=
 play_on_desktop "Wayland in sway" "${STACK_AS_USER[@]}" env -u DISPLAY SDL_VIDEODRIVER=wayland \
