@@ -75,10 +75,14 @@ SDL_Rect UsableBounds() {
 }
 
 // The largest whole scale at which the window and what it needs around it
-// fit the part of the screen that windows may take.
-int WindowScale(FrameAllowance frame) {
+// fit the part of the screen that windows may take. On a compositor (and
+// its Xwayland) that room is known before the window shows: made at its
+// size, the window is never resized behind the compositor's back (KWin
+// keeps the size it was first shown at for the way back from full screen).
+int WindowScale() {
   SDL_Rect usable = UsableBounds();
-  if (DriverIs("wayland")) frame = kCompositorAllowance;
+  FrameAllowance frame;
+  if (DriverIs("wayland") || OnXwayland()) frame = kCompositorAllowance;
   return FittingWindowScale(usable.w, usable.h, frame);
 }
 
@@ -115,7 +119,7 @@ void StopVideo() {
 }
 
 SDL_Window* CreateGameWindow(bool hidden) {
-  int scale = WindowScale(FrameAllowance{});
+  int scale = WindowScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.

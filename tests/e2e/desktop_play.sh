@@ -98,8 +98,10 @@ play_keys() {
 play_frame_on_screen() {
   [ -n "${PLAY_FRAME_WINDOW_DISPLAY:-}" ] || return 0
   local window extents left right top bottom
-  window=$(DISPLAY=$PLAY_FRAME_WINDOW_DISPLAY xdotool search --name '^Pulvaneta$' | head -1)
-  extents=$(DISPLAY=$PLAY_FRAME_WINDOW_DISPLAY xprop -id "$window" _NET_FRAME_EXTENTS |
+  window=$("${STACK_AS_USER[@]}" env DISPLAY="$PLAY_FRAME_WINDOW_DISPLAY" \
+    xdotool search --name '^Pulvaneta$' | head -1)
+  extents=$("${STACK_AS_USER[@]}" env DISPLAY="$PLAY_FRAME_WINDOW_DISPLAY" \
+    xprop -id "$window" _NET_FRAME_EXTENTS |
     sed -n 's/.*= *//p' | tr -d ,)
   [ -n "$extents" ] || return 0
   read -r left right top bottom <<<"$extents"

@@ -16,11 +16,7 @@ play_on_desktop "Xwayland in kwin" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulva
 # The same with the window on Wayland itself, as SDL_VIDEODRIVER=wayland
 # asks. The compositor sends no motion while the pointer stands still and
 # the window changes under it: the cursor after Alt+Enter waits for a move.
-stacks_cleanup
-STACK_PIDS=()
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-stacks_start_nested kwin
+stacks_restart_nested kwin
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=
 PLAY_POINTER_UNTOLD_AFTER_CHANGE="kwin tells a Wayland client nothing of a pointer that does not move"

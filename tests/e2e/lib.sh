@@ -204,6 +204,11 @@ e2e_start_in() {
   shift 2
   rm -f "$E2E_TMP/stdout.pipe"
   mkfifo "$E2E_TMP/stdout.pipe"
+  # Emptied here: the redirections below open the files only when their
+  # background shells get to it, and until then a look at them found the
+  # last run's words (on a busy machine, a probe's answer 20 ms after start).
+  : >"$E2E_TMP/stdout"
+  : >"$E2E_TMP/stderr"
   cat "$E2E_TMP/stdout.pipe" >"$E2E_TMP/stdout" &
   READER_PID=$!
   (cd "$dir" && exec "$@") <"$input" >"$E2E_TMP/stdout.pipe" 2>"$E2E_TMP/stderr" &

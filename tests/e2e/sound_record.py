@@ -7,8 +7,8 @@ how many samples had come by then, so that a sample's time can be told.
 As a command: sound_record.py BASE        (runs until it is ended)
 Analysis:     sound_record.py --click BASE RELEASE_TIME
   prints the first click after RELEASE_TIME (a wall clock): its delay from
-  then in ms, its length in ms and its pitch in Hz, as "DELAY LENGTH HZ";
-  "none" when no click came.
+  then in ms, its length in ms, its pitch in Hz and whether a late buffer
+  broke it (1 or 0), as "DELAY LENGTH HZ BROKEN"; "none" when no click came.
 Analysis:     sound_record.py --sound BASE RELEASE_TIME
   prints the first sound of any kind after RELEASE_TIME (a clip's samples
   too) as "DELAY LENGTH", in ms, its end the last loud sample before 10 ms
@@ -112,11 +112,29 @@ def click(base, release):
     if start is None:
         print("none")
         return
+    # A tone starts with a whole half period high (the speaker's phase starts
+    # afresh): one that starts otherwise lost its start.
+    broken = samples[start] < 0 or any(abs(samples[i]) < SPEAKER_LEVEL * 0.5
+                                       for i in range(start, start + HALF_PERIOD))
     end = start
     quiet = 0
     edges = 0
+    late = 0  # the samples of the silences that late buffers left inside
     i = start + 1
-    while i < len(samples) and quiet < 24:
+    while i < len(samples):
+        if quiet == QUIET_END:
+            resume = next((j for j in range(i, min(len(samples), end + LONGEST_LATE_BUFFER))
+                           if abs(samples[j]) >= SPEAKER_LEVEL * 0.5), None)
+            if resume is None:
+                break
+            # The speaker's wave never falls silent inside a tone, but the
+            # server plays silence when a buffer of the stream comes late
+            # for it (a busy machine), and then drops the late samples
+            # (PulseAudio) or plays them after it (PipeWire).
+            broken = True
+            late += resume - end - 1
+            i = resume
+            quiet = 0
         if abs(samples[i]) >= SPEAKER_LEVEL * 0.5:
             if (samples[i] > 0) != (samples[end] > 0):
                 edges += 1
@@ -128,8 +146,16 @@ def click(base, release):
     length = end - start + 1
     delay_ms = (sample_time(times, start) - release) * 1000
     length_ms = length * 1000 / RATE
-    hz = edges / 2 / (length / RATE)
-    print("%.1f %.1f %.0f" % (delay_ms, length_ms, hz))
+    hz = edges / 2 / ((length - late) / RATE)
+    print("%.1f %.1f %.0f %d" % (delay_ms, length_ms, hz, broken))
+
+
+# The quiet samples that end a click, unless its wave sounds again.
+QUIET_END = 24
+# The longest silence that a buffer late for the server leaves inside a sound.
+LONGEST_LATE_BUFFER = RATE // 4
+# Half a period of the speaker's 3000 Hz click.
+HALF_PERIOD = RATE // 3000 // 2
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ stacks_init
 e2e_start_xvfb
 read -r tile_x tile_y < <(e2e_point tile88)
 e2e_expect moved wait 300 click tile88
-e2e_expect back wait 300 click tile88 wait 300 click $((tile_x - 40)) "$tile_y"
 
 # The game's wake-ups a second (its threads' voluntary context switches) over
 # SECONDS, times 10.
@@ -90,7 +89,14 @@ stacks_heard_since_release "stalled server: the click" 5000 or-none
 e2e_move_to $((tile_x - 40)) "$tile_y"
 sleep 0.3
 stacks_click_heard_again "the click after the stall" 250 $((tile_x - 40)) "$tile_y" "$tile_x" "$tile_y"
-e2e_expect_frame "$E2E_TMP/shot.ppm" back 2
+# Each try after the first moved the tile away and back: two moves more on
+# the panel's count.
+back_steps=(wait 300 click tile88 wait 300 click $((tile_x - 40)) "$tile_y")
+for ((try = 1; try < STACKS_CLICK_TRIES; try++)); do
+  back_steps+=(wait 300 click tile88 wait 300 click $((tile_x - 40)) "$tile_y")
+done
+e2e_expect back-tried "${back_steps[@]}"
+e2e_expect_frame "$E2E_TMP/shot.ppm" back-tried 2
 # The quit button's clip (its 41 ms of card samples) after the stall, whole,
 # before the game ends.
 e2e_move_to $(e2e_point quit)

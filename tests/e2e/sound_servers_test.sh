@@ -22,10 +22,12 @@ run_on() {
   grep -q 'Zvukova karta bola uspesne zavedena' "$E2E_TMP/stdout" ||
     e2e_fail "$server ($driver): the game found no sound output"
   # The output rests after 3 s of silence; the click then opens it again.
-  # A busy machine only lengthens a click (the program's Delay ends late),
-  # never shortens it: a pair with a click past 11 ms is played again, and
-  # the test fails when none of three is 10 ms long.
-  local tries=0 after_rest open
+  # A busy machine only lengthens a click (the program's Delay ends late)
+  # or breaks it (a buffer late for the server), never shortens it whole: a
+  # pair with a click past 11 ms or broken is played again, and the test
+  # fails when none of three is 10 ms long.
+  local tries=0 after_rest open broken
+  export STACKS_AGAIN_WHEN_BROKEN=yes
   while :; do
     tries=$((tries + 1))
     sleep 3.5
@@ -33,6 +35,7 @@ run_on() {
     sleep 0.3
     STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$server ${driver:-default}: the click after a rest" 250
     after_rest=$LENGTH_MS
+    broken=$BROKEN
     # Tile 88 now stands where the hole was, a cell to the left: a click
     # there moves it back.
     read -r tile_x tile_y < <(e2e_point tile88)
@@ -40,10 +43,12 @@ run_on() {
     sleep 0.3
     STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$server ${driver:-default}: the click with the output open" 100
     open=$LENGTH_MS
-    python3 -c 'import sys; sys.exit(max(map(float, sys.argv[1:])) > 11.0)' "$after_rest" "$open" && break
+    broken=$broken$BROKEN
+    [ "$broken" = 00 ] &&
+      python3 -c 'import sys; sys.exit(max(map(float, sys.argv[1:])) > 11.0)' "$after_rest" "$open" && break
     [ "$tries" -lt 3 ] ||
       e2e_fail "$server ${driver:-default}: the clicks last $after_rest ms after a rest and $open ms with the output open, not 10, in $tries tries"
-    e2e_note "$server ${driver:-default}: a click past 11 ms ($after_rest, $open): played again"
+    e2e_note "$server ${driver:-default}: a click past 11 ms or broken ($after_rest, $open): played again"
   done
   e2e_keys Escape
   e2e_wait_game 10

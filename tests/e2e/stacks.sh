@@ -27,6 +27,17 @@ stacks_cleanup() {
   done
 }
 
+# Stops the desktop and its X server, then starts KIND anew on a new X
+# server (stacks_start_nested's arguments): a test that plays a second kind
+# of client on the same desktop starts from a desktop that saw nothing.
+stacks_restart_nested() {
+  stacks_cleanup
+  STACK_PIDS=()
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  stacks_start_nested "$@"
+}
+
 # Skips the test (exit 77, ctest's skip code) when a program is missing:
 # scripts/setup-deps installs them all, so this is only a machine without.
 stacks_need() {
@@ -87,13 +98,24 @@ stacks_start_weston() {
   stacks_wait_for 20 "Weston's shell did not start" grep -q 'launching.*weston-desktop-shell' \
     "$E2E_TMP/weston.log"
   STACK_WESTON_WINDOW=$(xdotool search --sync --classname weston-1 2>/dev/null | head -1)
+  # The keys' way in: Weston's window takes the X server's focus now, before
+  # any client has the keyboard. Taken at the first key instead, the change
+  # has Weston take the keyboard from its client and give it back (focus out,
+  # then in), and under load the key typed right after was lost.
+  xdotool windowfocus "$STACK_WESTON_WINDOW"
+  stacks_wait_for 10 "Weston's window did not take the focus" stacks_focus_is "$STACK_WESTON_WINDOW"
   xdotool mousemove $((width + 8)) 8
   sleep 0.2
   xdotool mousemove $((width - 5)) $((height - 5))
+  # The X focus on Weston's window for good, before any client: the focus
+  # that follows the pointer, moved from there later by the keys' focusing,
+  # took Weston's seat's keyboard from the game (a leave, and no enter
+  # after it on a busy machine), and the keys went to nobody.
+  xdotool windowfocus --sync "$STACK_WESTON_WINDOW"
   sleep 0.8
 }
 
-# A nested desktop KIND (mutter or kwin) on an Xvfb of its own, with an
+# A nested desktop KIND (mutter, kwin or sway) on an Xvfb of its own, with an
 # output of WIDTH x HEIGHT (default 1280 x 1024) at SCALE (default 1), and
 # its Xwayland: as a player's GNOME or KDE Plasma session runs the
 # game, each from its Debian package, as a window on the test's X server
@@ -102,9 +124,12 @@ stacks_start_weston() {
 # Xvfb, which takes the keys) and, where the desktop needs it,
 # STACK_POINTER_ENTERS (see play_pointer_to), and exports WAYLAND_DISPLAY,
 # XDG_RUNTIME_DIR and XAUTHORITY (Xwayland's; the Xvfb asks for none).
+# KIND sway runs as nobody when the test is root: STACK_AS_USER is what runs
+# a client as the desktop's user (empty when that is the test's own).
 stacks_start_nested() {
   local kind=$1 width=${2:-1280} height=${3:-1024} scale=${4:-1} runtime log
   STACK_POINTER_ENTERS=
+  STACK_AS_USER=()
   STACK_SCREEN_SIZE=${width}x$height
   # 16 pixels to the right of the output, for the pointer to enter from
   # (see stacks_start_weston).
@@ -163,11 +188,34 @@ SESSION
       XAUTHORITY=$(tr '\0' '\n' <"/proc/$(cat "$E2E_TMP/kwin-session.pid")/environ" |
         sed -n 's/^XAUTHORITY=//p')
       ;;
+    sway)
+      stacks_need sway Xwayland xwd
+      # sway refuses to run as root, and its Xwayland lets in only clients
+      # of its own user: as root, the desktop and the game run as nobody.
+      e2e_unprivileged
+      STACK_AS_USER=("${E2E_AS_USER[@]}")
+      chmod a+x "$E2E_TMP"
+      local home
+      home=$(stacks_runtime_dir sway-home)
+      if [ "${#STACK_AS_USER[@]}" != 0 ]; then chown 65534:65534 "$runtime" "$home"; fi
+      # The session tells its displays, from sway's own environment.
+      cat >"$E2E_TMP/sway.config" <<CONFIG
+output * mode ${width}x$height scale $scale
+exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY" >"$runtime/displays"'
+CONFIG
+      chmod a+r "$E2E_TMP/sway.config"
+      unset XAUTHORITY
+      "${STACK_AS_USER[@]}" env -u WAYLAND_DISPLAY HOME="$home" WLR_BACKENDS=x11 \
+        WLR_RENDERER=pixman sway -c "$E2E_TMP/sway.config" >"$log" 2>&1 &
+      STACK_PIDS+=($!)
+      stacks_wait_for 30 "sway did not start: $(tail -5 "$log")" test -s "$runtime/displays"
+      read -r STACK_XWAYLAND_DISPLAY WAYLAND_DISPLAY <"$runtime/displays"
+      ;;
     *) e2e_fail "no nested desktop named $kind" ;;
   esac
-  export XAUTHORITY
+  [ -z "${XAUTHORITY:-}" ] || export XAUTHORITY
   stacks_wait_for 30 "the Xwayland of $kind did not answer" \
-    xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
+    "${STACK_AS_USER[@]}" xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
   # The desktop's output: the one mapped window on the Xvfb.
   STACK_NESTED_WINDOW=$(xwininfo -root -children |
     awk '$1 ~ /^0x/ && $0 !~ /has no name/ { print $1; exit }')
@@ -187,6 +235,11 @@ stacks_start_xvfb() {
     grep -q '[0-9]' "$E2E_TMP/display"
   export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
   e2e_bus_knows_display
+}
+
+# Whether the X server's focus is on WINDOW.
+stacks_focus_is() {
+  [ "$(xdotool getwindowfocus)" = "$1" ]
 }
 
 # Keys to Weston's seat: its X11 window has the X server's focus.
@@ -341,17 +394,21 @@ stacks_click_heard() {
 }
 
 # The click of stacks_click_heard WHAT LIMIT_MS, on screen pixel X Y (where
-# the pointer is), played again when it lasts past 11 ms, up to three times
-# in all: a busy machine only lengthens a click (the program's Delay ends
-# late), never shortens it. Each try after the first clicks OTHER_X OTHER_Y
-# first, the tile's other place, so that the board ends as after one click.
+# the pointer is), played again when it lasts past 11 ms or a late buffer
+# broke it, up to three times in all: a busy machine only lengthens a click
+# (the program's Delay ends late) or breaks it (the server plays silence
+# where the stream's buffer came late), never shortens it whole. Each try
+# after the first clicks OTHER_X OTHER_Y first, the tile's other place, so
+# that the board ends as after one click (but for the moves' count: the
+# tries are left in STACKS_CLICK_TRIES).
 stacks_click_heard_again() {
   local what=$1 limit_ms=$2 x=$3 y=$4 other_x=$5 other_y=$6 tries=1 lengths
-  STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
+  STACKS_AGAIN_WHEN_BROKEN=yes STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what" "$limit_ms"
   lengths=$LENGTH_MS
-  while python3 -c 'import sys; sys.exit(float(sys.argv[1]) <= 11.0)' "$LENGTH_MS"; do
+  while [ "$BROKEN" = 1 ] ||
+    python3 -c 'import sys; sys.exit(float(sys.argv[1]) <= 11.0)' "$LENGTH_MS"; do
     [ "$tries" -lt 3 ] || e2e_fail "$what: lasts $lengths ms, not 10, in $tries tries"
-    e2e_note "$what: a click past 11 ms ($LENGTH_MS): played again"
+    e2e_note "$what: a click past 11 ms or broken ($LENGTH_MS): played again"
     tries=$((tries + 1))
     e2e_move_to "$other_x" "$other_y"
     sleep 0.3
@@ -359,9 +416,11 @@ stacks_click_heard_again() {
     sleep 0.6
     e2e_move_to "$x" "$y"
     sleep 0.3
-    STACKS_LONGEST_CLICK_MS=1000 stacks_click_heard "$what (try $tries)" "$limit_ms"
-    lengths="$lengths, $LENGTH_MS"
+    STACKS_AGAIN_WHEN_BROKEN=yes STACKS_LONGEST_CLICK_MS=1000 \
+      stacks_click_heard "$what (try $tries)" "$limit_ms"
+    lengths="$lengths, $LENGTH_MS$([ "$BROKEN" = 0 ] || echo " broken")"
   done
+  STACKS_CLICK_TRIES=$tries
 }
 
 # A click where the pointer is; RELEASED keeps the release's time stamp.
@@ -382,13 +441,18 @@ stacks_heard_since_release() {
     [ "${3:-}" = or-none ] && { e2e_note "$what: none heard"; return 0; }
     e2e_fail "$what: no click heard"
   fi
-  read -r DELAY_MS LENGTH_MS HZ <<<"$heard"
-  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz"
-  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" "${STACKS_LONGEST_CLICK_MS:-11.0}" <<'PY' || e2e_fail "$what: not the click"
+  read -r DELAY_MS LENGTH_MS HZ BROKEN <<<"$heard"
+  e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz$([ "$BROKEN" = 0 ] || echo ", broken by a late buffer")"
+  # A click that a late buffer broke tells nothing of its length: a caller
+  # that plays it again (STACKS_AGAIN_WHEN_BROKEN=yes) judges a whole one.
+  local judge_length=1
+  [ "$BROKEN" = 1 ] && [ "${STACKS_AGAIN_WHEN_BROKEN:-}" = yes ] && judge_length=0
+  python3 - "$what" "$DELAY_MS" "$LENGTH_MS" "$HZ" "$limit_ms" "${STACKS_LONGEST_CLICK_MS:-11.0}" \
+    "$judge_length" <<'PY' || e2e_fail "$what: not the click"
 import sys
-what, delay, length, hz, limit, longest = sys.argv[1], *map(float, sys.argv[2:])
+what, delay, length, hz, limit, longest, judge_length = sys.argv[1], *map(float, sys.argv[2:])
 # The tone's length is the program's Delay as the machine kept it.
-assert 9.5 <= length <= longest, "%s lasts %.1f ms, not 10" % (what, length)
+assert not judge_length or 9.5 <= length <= longest, "%s lasts %.1f ms, not 10" % (what, length)
 assert 2800 <= hz <= 3200, "%s is %.0f Hz, not 3000" % (what, hz)
 assert delay <= limit, "%s came %.0f ms after the release" % (what, delay)
 PY
