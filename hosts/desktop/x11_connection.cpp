@@ -392,6 +392,10 @@ bool X11SetFullscreen(SDL_Window* window, bool fullscreen, bool& maximized) {
       SendToWindowManager(display, xwindow, "_NET_WM_STATE", kRemove, vertical, horizontal);
     return SendToWindowManager(display, xwindow, "_NET_WM_STATE", kAdd, full);
   }
+  // Back as it was: mutter (48) maximizes a window it makes full screen;
+  // taken out of that first, it leaves full screen for its size before.
+  if (!maximized)
+    SendToWindowManager(display, xwindow, "_NET_WM_STATE", kRemove, vertical, horizontal);
   bool sent = SendToWindowManager(display, xwindow, "_NET_WM_STATE", kRemove, full);
   if (sent && maximized)
     SendToWindowManager(display, xwindow, "_NET_WM_STATE", kAdd, vertical, horizontal);
