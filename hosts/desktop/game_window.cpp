@@ -90,6 +90,7 @@ int WindowScale() {
 
 bool StartVideo(bool sdl_loaded) {
   if (!sdl_loaded) return false;
+  X11HandleErrorsBeforeVideo();
   {
     SignalsBlockedForNewThreads blocked;
     if (sdl::InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

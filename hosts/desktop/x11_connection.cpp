@@ -14,6 +14,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/extensions/XInput2.h>
 
+#include "x11_errors.h"
 #include "x11_image.h"
 #endif
 
@@ -79,6 +80,7 @@ int OnIOError(Display*) {
 // What Xlib did with X errors before ours: its own report, which ends the
 // process.
 ErrorHandler xlib_error_handler = nullptr;
+bool error_handler_set = false;
 
 // How long an X error waits for the server to close the connection: a server
 // going away reports requests on what it has destroyed, then closes.
@@ -96,9 +98,11 @@ bool ServerClosing(Display* display) {
   return ready > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-// An X error: one of a server going away is left for the loss that follows
-// (OnIOError); any other is a fault, reported by Xlib as it would without us.
+// An X error: a harmless one is let pass, one of a server going away is left
+// for the loss that follows (OnIOError); any other is a fault, reported by
+// Xlib as it would without us.
 int OnError(Display* display, XErrorEvent* error) {
+  if (X11ErrorHarmless(*error)) return 0;
   if (ServerClosing(display) || xlib_error_handler == nullptr) return 0;
   return xlib_error_handler(display, error);
 }
@@ -357,12 +361,27 @@ void X11OnConnectionLost(void (*on_lost)()) {
   if (set_handler == nullptr) return;
   connection_lost = on_lost;
   set_handler(OnIOError);
-  if (set_error_handler != nullptr) {
-    ErrorHandler previous = set_error_handler(OnError);
-    if (previous != OnError) xlib_error_handler = previous;
+  // Set before SDL's video started, ours is the handler SDL hands its
+  // errors on to: set again here, SDL's would call ours and ours SDL's.
+  if (set_error_handler != nullptr && !error_handler_set) {
+    error_handler_set = true;
+    xlib_error_handler = set_error_handler(OnError);
   }
 #else
   (void)on_lost;
+#endif
+}
+
+void X11HandleErrorsBeforeVideo() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL uses X11 only with a display named so.
+  if (std::getenv("DISPLAY") == nullptr || error_handler_set) return;
+  // Loaded as SDL loads it; SDL's own load then takes this one.
+  if (dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL) == nullptr) return;
+  auto set_error_handler = XlibFunction<SetErrorHandlerFunction>("XSetErrorHandler");
+  if (set_error_handler == nullptr) return;
+  error_handler_set = true;
+  xlib_error_handler = set_error_handler(OnError);
 #endif
 }
 

@@ -96,8 +96,16 @@ void X11UseCorePointerEvents(const X11Link& link);
 // SDL's X11 video runs; does nothing under other drivers. The errors that a
 // server going away sends first (a window already gone) are not reported:
 // Xlib's own report would end the game with its text before the loss is
-// seen. Any other X error is Xlib's to report, as without this.
+// seen; nor is an event sent to a window gone (X11ErrorHarmless). Any other
+// X error is Xlib's to report, as without this.
 void X11OnConnectionLost(void (*on_lost)());
+
+// The X error handler of X11OnConnectionLost, set before SDL's video starts
+// where X11 may be used (DISPLAY set): SDL keeps the handler it finds as the
+// one its own hands errors on to, and puts it back before it closes its
+// connections. An error reported then (SDL's wake-up sent to its window as
+// the window went, on its second connection) reaches ours, not Xlib's report.
+void X11HandleErrorsBeforeVideo();
 
 // The window manager's part, as the window manager hints (EWMH) have it,
 // under SDL's X11 video; each does nothing (false) under other drivers.

@@ -60,14 +60,26 @@ make_testbed() {
 # USER (root or a user of ROOT), in mount and process namespaces of its own,
 # with its own /proc, /dev/shm, /run and /tmp, and ROOT as the true root
 # (pivot_root, not chroot, so that user namespaces work in it, as autopkgtest's
-# unshare runner needs). The network is this machine's. Needs root.
+# unshare runner needs). The network is this machine's; with --no-network
+# before ROOT, there is none but a loopback of its own, as on Debian's build
+# daemons. That also gives the X servers of its tests names of their own:
+# an X server's abstract socket is the network namespace's, and the builds
+# that run at once would otherwise share the few display numbers that
+# Xwayland tries (up to 32). Needs root.
 enter() {
+  local namespaces=(--mount --pid)
+  if [ "$1" = --no-network ]; then
+    namespaces+=(--net)
+    shift
+  fi
   local root=$1 user=$2
   shift 2
-  unshare --mount --pid --fork --kill-child --propagation private -- \
+  unshare "${namespaces[@]}" --fork --kill-child --propagation private -- \
     /bin/sh -euc '
       root=$1 user=$2
       shift 2
+      # Already up where the network is that of this machine.
+      ip link set lo up
       mount --bind "$root" "$root"
       mount -t proc proc "$root/proc"
       mount --rbind /sys "$root/sys"

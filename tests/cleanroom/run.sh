@@ -125,7 +125,7 @@ build_in() {
     apt-get install -y -qq --no-install-recommends lintian >/dev/null' build_in \
     "$(ls "$root/home/$build_user/src/"*.dsc | sed "s:^$root::")" >&2
   echo "== dpkg-buildpackage with its tests" >&2
-  enter "$root" "$build_user" sh -euc '
+  enter --no-network "$root" "$build_user" sh -euc '
     cd "$HOME/src"
     dpkg-source --extract pulvaneta_*.dsc build >/dev/null
     cd build

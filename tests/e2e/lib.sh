@@ -407,7 +407,7 @@ E2E_EXIT_LINES='Pulvaneta for DOS 0.9\r\nNaprogramovali K.O.V.programs v roku 19
 e2e_expect_quit_end() {
   local way=$1
   e2e_wait_game 10
-  [ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after $way, not 0"
+  [ "$GAME_RC" = 0 ] || { cat "$E2E_TMP/stderr" >&2; e2e_fail "exit code $GAME_RC after $way, not 0"; }
   [ "$(e2e_expected_exit quit)" = 0 ] || e2e_fail "the expected run did not end with 0"
   e2e_same_bytes "$E2E_TMP/stdout" "$E2E_TMP/quit.console" "standard output"
 }

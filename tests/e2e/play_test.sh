@@ -87,7 +87,10 @@ play() {
   e2e_expect_frame "$E2E_TMP/dragged.shot.ppm" dragged $scale
   e2e_keys Escape
   e2e_wait_game 10
-  [ "$GAME_RC" = 0 ] || e2e_fail "$path: after the drag out of the window: exit code $GAME_RC"
+  [ "$GAME_RC" = 0 ] || {
+    cat "$E2E_TMP/stderr" >&2
+    e2e_fail "$path: after the drag out of the window: exit code $GAME_RC"
+  }
 }
 
 unset PULVANETA_X11_SHORTCUT
