@@ -75,15 +75,20 @@ def load(base):
     return samples, times
 
 
-def sound(base, release):
-    samples, times = load(base)
+def first_loud(samples, times, release, level):
+    """The index of the first sample at least LEVEL loud that came after
+    RELEASE (a wall clock), or None."""
     first = next((count for now, count in times if now >= release), None)
     if first is None:
-        print("none")
-        return
+        return None
     first = max(0, first - 4096)
-    start = next((i for i in range(first, len(samples)) if abs(samples[i]) >= SOUND_LEVEL
-                  and sample_time(times, i) >= release), None)
+    return next((i for i in range(first, len(samples)) if abs(samples[i]) >= level
+                 and sample_time(times, i) >= release), None)
+
+
+def sound(base, release):
+    samples, times = load(base)
+    start = first_loud(samples, times, release, SOUND_LEVEL)
     if start is None:
         print("none")
         return
@@ -102,13 +107,7 @@ def click(base, release):
     # The first sample after the release, then the first run of the
     # speaker's two levels from there (a gap of a few samples inside, the
     # output's resampling, still counts as the same run).
-    first = next((count for now, count in times if now >= release), None)
-    if first is None:
-        print("none")
-        return
-    first = max(0, first - 4096)
-    start = next((i for i in range(first, len(samples)) if abs(samples[i]) >= SPEAKER_LEVEL * 0.8
-                  and sample_time(times, i) >= release), None)
+    start = first_loud(samples, times, release, SPEAKER_LEVEL * 0.8)
     if start is None:
         print("none")
         return
