@@ -13,6 +13,9 @@
 # display on which the game's window can be asked for its frame;
 # PLAY_FRAME_SHADOW, the pixels of each side of that frame that are the
 # window manager's shadow (default 0).
+# PLAY_POINTER_DISPLAY, when set, is the game's X display whose root lies on
+# the display pixel for pixel: the cursor under a still pointer is expected
+# where that server has the pointer.
 # PLAY_POINTER_UNTOLD_AFTER_CHANGE, when set, says why the cursor under a
 # pointer that stood still through Alt+Enter is not checked (a desktop that
 # does not tell the window where that pointer is).
@@ -130,6 +133,15 @@ play_expect_under_pointer() {
     return 0
   fi
   eval "$(DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation --shell | grep '^[XY]=')"
+  if [ -n "${PLAY_POINTER_DISPLAY:-}" ]; then
+    # The game follows the pointer as its own server places it, which may
+    # be elsewhere than the display's (see PLAY_POINTER_DISPLAY).
+    local display_x=$X display_y=$Y
+    eval "$("${STACK_AS_USER[@]}" env DISPLAY="$PLAY_POINTER_DISPLAY" xdotool getmouselocation --shell |
+      grep '^[XY]=')"
+    [ "$X,$Y" = "$display_x,$display_y" ] ||
+      e2e_note "$PLAY_WHAT: the game's server puts the still pointer at $X,$Y, the display at $display_x,$display_y"
+  fi
   x=$(( (X - SHOT_X) / SHOT_SCALE )) y=$(( (Y - SHOT_Y) / SHOT_SCALE ))
   # Off the screen the pointer may be off the window too, where the game
   # hears of it only if the window manager's way makes it leave the window.

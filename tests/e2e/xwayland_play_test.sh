@@ -15,6 +15,13 @@ PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 # theme's margin of 32 pixels on each side, and places the window by its
 # visible frame: the shadow runs off the output's edge.
 PLAY_FRAME_SHADOW=32
+# Xwayland's root is Weston's output, which fills the display. On a busy
+# machine Weston may tell Xwayland of the pointer over the window made full
+# screen before Xwayland has moved that window there: the server then puts
+# the still pointer as far from the display's as the frame's top-left
+# corner was from the output's (288,240 seen), until the pointer moves.
+# The game can only follow what its server says.
+PLAY_POINTER_DISPLAY=$STACK_XWAYLAND_DISPLAY
 # Not played on Weston 10: back from full screen, its window manager for
 # Xwayland puts the window 32 pixels up and left of where it was (its
 # frame's shadow), partly off the output, and takes no move from the client;
