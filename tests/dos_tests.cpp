@@ -180,6 +180,28 @@ TEST_F(Machine, KeyboardBufferKeepsFifteenKeysOfTypeahead) {
   EXPECT_EQ(typed, "abcdefghijklmno");
 }
 
+// On a busy machine, whose waits end late: a step straight after a Delay
+// counts from the Delay's end as it was due, a Delay too, so that a run of
+// them keeps its pace; a step a while later counts from the host's time.
+TEST_F(Machine, StepsStraightAfterALateDelayCountFromItsDueEnd) {
+  host.late_wake_us = 4'000;
+  Delay(10);
+  EXPECT_EQ(host.now_us, 14'000u);
+  Delay(10);
+  EXPECT_EQ(host.now_us, 24'000u);  // due at 20 ms, 4 ms late again
+  Sound(3000);
+  NoSound();
+  host.now_us += 999;
+  Sound(3000);
+  host.now_us += 1;
+  NoSound();
+  ASSERT_EQ(host.tones.size(), 4u);
+  EXPECT_EQ(host.tones[0].time_us, 20'000u);
+  EXPECT_EQ(host.tones[1].time_us, 20'000u);
+  EXPECT_EQ(host.tones[2].time_us, 20'999u);
+  EXPECT_EQ(host.tones[3].time_us, 25'000u);
+}
+
 TEST_F(Machine, DelayWaitsOnTheClockAndPresentsTheScreen) {
   testing_host::PowerOnWithGraphics(host);
   SetFillStyle(SolidFill, 14);

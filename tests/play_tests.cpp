@@ -324,6 +324,22 @@ TEST(Play, FirstMoveOfTile88) {
   EXPECT_EQ(host.tones[1].time_us, host.tones[0].time_us + 10'000);
 }
 
+// A busy machine ends the program's waits late, its Delay too: a click still
+// stops 10 ms after it started, and a Delay straight after one that ended
+// late makes up for it (tested with the machine's waits).
+TEST(Play, ClicksKeepTheirLengthWhenWaitsEndLate) {
+  for (uint64_t late_us : {1'000u, 4'000u, 30'000u}) {
+    SCOPED_TRACE("waits end " + std::to_string(late_us) + " us late");
+    ScriptedHost host;
+    host.late_wake_us = late_us;
+    host.Click(1000, 350, 430);
+    host.Click(1500, 310, 430);  // tile 88 back again
+    host.Escape(2000);
+    ASSERT_EQ(RunScenario(host), 0);
+    ExpectClicks(host, 2);
+  }
+}
+
 // Watches the Board at every wait of the program: each change between two
 // waits must be one accepted move, one tile exchanged with the hole.
 class BoardWatchingHost : public ScriptedHost {

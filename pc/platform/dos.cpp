@@ -127,18 +127,19 @@ uint8_t ReadKey() {
 }
 
 void Delay(uint16_t ms) {
-  platform::WaitUntil(TheHost().NowUs() + static_cast<uint64_t>(ms) * 1000);
+  // From the program's time: a Delay straight after one that ended late
+  // makes up for it, as the PC's run of steps kept its pace.
+  platform::WaitUntil(platform::ProgramNowUs() + static_cast<uint64_t>(ms) * 1000);
 }
 
 void Sound(uint16_t hz) {
   platform::Host& host = TheHost();
   host.OpenAudio();
-  host.SpeakerTone(hz, host.NowUs());
+  host.SpeakerTone(hz, platform::ProgramNowUs());
 }
 
 void NoSound() {
-  platform::Host& host = TheHost();
-  host.SpeakerTone(0, host.NowUs());
+  TheHost().SpeakerTone(0, platform::ProgramNowUs());
 }
 
 void AssignFile(UntypedFile& f, const char* name) {

@@ -35,6 +35,14 @@ constexpr uint32_t kIdleWaitUs = 1000000;
 // answer's drawing, which would otherwise be held a frame interval behind it.
 constexpr int kAnswerPolls = 4;
 int answer_polls = 0;
+// The last wait's deadline, and when it ended: a busy machine ends a wait
+// late, and what the program does straight after belongs at the deadline.
+uint64_t wait_deadline_us = 0;
+uint64_t wait_ended_us = 0;
+bool waited = false;
+// How soon after a wait's end the program's next step still counts as done
+// straight after it (the PC runs the few instructions between in far less).
+constexpr uint64_t kStraightAfterWaitUs = 1000;
 
 void TakeHostEvent(const HostEvent& event) {
   switch (event.kind) {
@@ -172,7 +180,12 @@ void WaitUntil(uint64_t deadline_us) {
   for (;;) {
     uint32_t present_wait = PresentIfDue();
     uint64_t now = host.NowUs();
-    if (now >= deadline_us) return;
+    if (now >= deadline_us) {
+      waited = true;
+      wait_deadline_us = deadline_us;
+      wait_ended_us = now;
+      return;
+    }
     uint64_t left = deadline_us - now;
     uint32_t wait = WaitBound(present_wait);
     if (left < wait) wait = static_cast<uint32_t>(left);
@@ -180,6 +193,14 @@ void WaitUntil(uint64_t deadline_us) {
     if (host.WaitEvent(event, wait)) TakeHostEvent(event);
     CheckEscapeTimeout();
   }
+}
+
+uint64_t ProgramNowUs() {
+  uint64_t now = TheHost().NowUs();
+  if (waited && now - wait_ended_us < kStraightAfterWaitUs) {
+    return wait_deadline_us + (now - wait_ended_us);
+  }
+  return now;
 }
 
 bool TerminalInputEnded() {
@@ -225,6 +246,7 @@ void ResetMachine() {
   terminal_decoder = TerminalKeyDecoder{};
   last_present_us = 0;
   answer_polls = 0;
+  waited = false;
   held_dirty = DirtyRegion{};
   presented_once = false;
   presented_cursor = CursorState{};

@@ -22,6 +22,12 @@ void Poll();
 // Waits until the host clock reaches deadline_us, keeping the window alive.
 void WaitUntil(uint64_t deadline_us);
 
+// The time as the program's own steps see it: the host clock, but straight
+// after a wait that a busy machine ended late, the wait's deadline and what
+// has run since. A tone switched on, delayed and switched off so keeps its
+// length, however late the host ended the delay.
+uint64_t ProgramNowUs();
+
 // Shows what was drawn since the last frame at once, however soon after it:
 // on the PC every pixel was on the screen as it was drawn, so the screen
 // that graphics close on is the one last drawn.

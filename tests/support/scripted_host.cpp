@@ -115,8 +115,8 @@ bool ScriptedHost::WaitEvent(HostEvent& event, uint32_t timeout_us) {
   }
   if (timeout_us == 0) return false;
   ++wait_calls;
-  now_us += timeout_us;
-  waited_us += timeout_us;
+  now_us += timeout_us + late_wake_us;
+  waited_us += timeout_us + late_wake_us;
   if (now_us > last_script_us_ + idle_limit_us) {
     throw ScriptExhausted("the program still waits after the end of its script, at " +
                           std::to_string(now_us / 1000) + " ms");

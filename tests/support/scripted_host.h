@@ -90,6 +90,8 @@ class ScriptedHost : public platform::Host {
   uint64_t now_us = 0;
   uint64_t waited_us = 0;   // virtual time spent in waits that had a timeout
   uint64_t wait_calls = 0;  // waits that could have blocked (timeout > 0)
+  // A busy machine: a wait that times out ends this much late.
+  uint64_t late_wake_us = 0;
 
   // Scripted events the program has not taken yet.
   size_t ScriptLeft() const { return script_.size(); }
