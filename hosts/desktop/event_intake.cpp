@@ -162,6 +162,8 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
       if (buttons_held_ != 0) sdl::CaptureMouse(SDL_FALSE);
       buttons_held_ = 0;
       QueueSimple(HostEventKind::FocusLost);
+      // See FOCUS_GAINED.
+      window_.RepaintAll();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -182,6 +184,12 @@ void EventIntake::TakeWindowEvent(const SDL_WindowEvent& window_event) {
       // 14's, on a busy machine), and gives it the focus after: the fit
       // waits for the frame.
       window_.FitFrame();
+      // On Wayland the focus comes with a new state of the window, which
+      // libdecor's frame takes and acknowledges; it holds only from the
+      // window's next commit, the frame's input regions too: until then
+      // the frame's shadow, over the window, took the pointer (mutter 43,
+      // when no frame was drawn for a while). The window commits at once.
+      window_.RepaintAll();
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       window_.UpdateFrameInterval();
