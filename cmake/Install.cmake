@@ -28,7 +28,7 @@ endif()
 
 install(TARGETS pulvaneta RUNTIME DESTINATION ${EXECUTABLE_INSTALL_DIR})
 # Its own GL and EGL for Wayland, found beside it (hosts/desktop/drawless_egl.h).
-install(TARGETS ${DRAWLESS_EGL_TARGETS} LIBRARY DESTINATION ${EXECUTABLE_INSTALL_DIR}/drawless-egl
+install(TARGETS pulvaneta_drawless_gl pulvaneta_drawless_egl LIBRARY DESTINATION ${EXECUTABLE_INSTALL_DIR}/drawless-egl
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(PULVANETA_GAMES_LAYOUT)
   install(FILES ${GAME_CLIP_FILES} DESTINATION ${DATA_INSTALL_DIR})
