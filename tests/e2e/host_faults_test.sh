@@ -24,7 +24,7 @@ kill -KILL "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null || true
 # What a killed server leaves behind, unless another test's server has taken
 # the number over since.
-if [ "$(tr -dc 0-9 <"/tmp/.X${DISPLAY#:}-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+if [ "$({ tr -dc 0-9 <"/tmp/.X${DISPLAY#:}-lock"; } 2>/dev/null)" = "$XVFB_PID" ]; then
   rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
 fi
 XVFB_PID=
@@ -132,10 +132,14 @@ for limit in $(seq 4 16); do
   xdotool mousemove 5 1020
   e2e_start_in "$GAME_DIR" /dev/null prlimit --nofile="$limit" ./pulvaneta
   # It either ends at start-up or opens its window; then Escape ends it.
+  # The window is found by the game's process: with a handle or two too few
+  # for Xlib to convert the title (it reads its locale's files), the window
+  # has none, and which limit that is depends on what else holds a handle
+  # then (the session bus's connection, the sound output's opening).
   WINDOW=
   for _ in $(seq 100); do
     kill -0 "$GAME_PID" 2>/dev/null || break
-    WINDOW=$(xdotool search --name '^Pulvaneta$' 2>/dev/null | head -1) || true
+    WINDOW=$(xdotool search --pid "$GAME_PID" 2>/dev/null | head -1) || true
     [ -n "$WINDOW" ] && break
     sleep 0.1
   done
