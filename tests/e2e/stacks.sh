@@ -443,6 +443,17 @@ stacks_heard_since_release() {
   fi
   read -r DELAY_MS LENGTH_MS HZ BROKEN <<<"$heard"
   e2e_note "$what: heard after $DELAY_MS ms, $LENGTH_MS ms long, $HZ Hz$([ "$BROKEN" = 0 ] || echo ", broken by a late buffer")"
+  # PipeWire runs its graph here in quanta of 256 samples (the recorder's
+  # 5 ms, rounded up), and a quantum that the recording's side took too late
+  # on a busy machine is lost from the recording, not from what was played,
+  # which a late buffer leaves silent instead: a click whose wave came whole
+  # from its start, without a silence inside, but one quantum short (4.7 ms
+  # seen) was cut so, and counts as broken.
+  if [ "$BROKEN" = 0 ] &&
+    python3 -c 'import sys; sys.exit(not 4.4 <= float(sys.argv[1]) <= 4.9)' "$LENGTH_MS"; then
+    e2e_note "$what: one quantum of 256 samples short, lost by the recording"
+    BROKEN=1
+  fi
   # A click that a late buffer broke tells nothing of its length: a caller
   # that plays it again (STACKS_AGAIN_WHEN_BROKEN=yes) judges a whole one.
   local judge_length=1
