@@ -285,11 +285,18 @@ async function webkitEngine() {
                        {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, where, body) => {
-    const response = await fetch(base + where, {
-      method, headers: {'Content-Type': 'application/json'},
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(kStartBoundMs)});
-    const answer = await response.json();
+    let response;
+    let answer;
+    try {
+      response = await fetch(base + where, {
+        method, headers: {'Content-Type': 'application/json'},
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(kStartBoundMs)});
+      answer = await response.json();
+    } catch (e) {
+      // Which command the driver did not answer.
+      throw new Error(`${method} ${where.replace(/^\/session\/[^/]+/, '')}: ${e.message}`);
+    }
     if (!response.ok) throw new Error(`${where}: ${JSON.stringify(answer.value)}`);
     return answer.value;
   };
