@@ -432,9 +432,9 @@ const checks = [
 ];
 
 // What an engine's first visit fetches twice that it should not: WebKit's
-// worker fetches the page and the script again as it installs, since it
-// shares no HTTP cache with the page (even the page's own fetch with
-// 'force-cache' misses there); the module the page hands it.
+// worker, in WebDriver's private sessions, which keep no HTTP cache, fetches
+// the page and the script again as it installs (even the page's own fetch
+// with 'force-cache' misses there); the module the page hands it.
 const kFetchedAgain = {'WebKitGTK': ['/', /^\/pulvaneta\.[0-9a-f]{12}\.js$/]};
 
 // A first visit on a server of its own, until the worker controls the page.
