@@ -304,6 +304,49 @@ TEST_F(Fonts, TextAtTheExtremesWritesOnlyTheScreen) {
   }
 }
 
+// The host presents only what the PC says changed: every pixel a text sets
+// must lie in it, and a text that sets none must change nothing.
+TEST_F(Fonts, WhatATextSetsIsWhatItMarksChanged) {
+  const struct {
+    int16_t x, y;
+  } kPlaces[] = {{300, 200}, {-20, 200}, {610, 200}, {300, -20}, {300, 470}, {SHRT_MAX, 240}};
+  for (const Style& style : kGameStyles) {
+    for (const auto& place : kPlaces) {
+      SCOPED_TRACE(testing::Message() << style.font << "," << style.direction << "," << style.size
+                                      << " at " << place.x << "," << place.y);
+      Restart();
+      platform::TakeDirtyRegion();
+      SetTextStyle(style.font, style.direction, style.size);
+      SetColor(15);
+      OutTextXY(place.x, place.y, "Wg88.");
+      platform::DirtyRegion changed = platform::TakeDirtyRegion();
+      Ink ink = InkOf(15);
+      if (ink.pixels == 0) {
+        EXPECT_TRUE(changed.Empty());
+        continue;
+      }
+      ScreenRect bounds = changed.Bounds();
+      EXPECT_EQ(bounds.x1, ink.x1);
+      EXPECT_EQ(bounds.y1, ink.y1);
+      EXPECT_EQ(bounds.x2, ink.x2);
+      EXPECT_EQ(bounds.y2, ink.y2);
+      int unmarked = 0;
+      for (int y = ink.y1; y <= ink.y2; ++y) {
+        for (int x = ink.x1; x <= ink.x2; ++x) {
+          if (PixelAt(x, y) != 15) continue;
+          bool marked = false;
+          for (int i = 0; i < changed.count; ++i) {
+            const ScreenRect& r = changed.rects[i];
+            marked = marked || (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2);
+          }
+          if (!marked) ++unmarked;
+        }
+      }
+      EXPECT_EQ(unmarked, 0);
+    }
+  }
+}
+
 TEST_F(Fonts, InitGraphBringsBackTheBitmapFont) {
   Draw(Style{0, 0, 1}, 100, 100, "88.");
   std::vector<uint8_t> bitmap = Screenshot();

@@ -22,15 +22,23 @@ void SetDrawColor(int16_t color) {
   draw_color = static_cast<int16_t>(color & 15);
 }
 
-void PlotPixel(int x, int y) {
+void InkRun::Plot(int x, int y) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
   video.framebuffer[y * kScreenWidth + x] = static_cast<uint8_t>(draw_color);
-  MarkDirty(x, y, x, y);
+  if (x < x1_) x1_ = x;
+  if (y < y1_) y1_ = y;
+  if (x > x2_) x2_ = x;
+  if (y > y2_) y2_ = y;
 }
 
-void DrawLine(int x1, int y1, int x2, int y2) {
+void InkRun::Mark() const {
+  if (x1_ > x2_) return;
+  MarkDirty(x1_, y1_, x2_, y2_);
+}
+
+void InkRun::Line(int x1, int y1, int x2, int y2) {
   // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps,
-  // clipping left to PlotPixel.
+  // clipping left to Plot.
   int x = x1, y = y1;
   int dx = x2 > x1 ? x2 - x1 : x1 - x2;
   int dy = y2 > y1 ? y1 - y2 : y2 - y1;
@@ -38,7 +46,7 @@ void DrawLine(int x1, int y1, int x2, int y2) {
   int sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    PlotPixel(x, y);
+    Plot(x, y);
     if (x == x2 && y == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -50,6 +58,12 @@ void DrawLine(int x1, int y1, int x2, int y2) {
       y += sy;
     }
   }
+}
+
+void DrawLine(int x1, int y1, int x2, int y2) {
+  InkRun ink;
+  ink.Line(x1, y1, x2, y2);
+  ink.Mark();
 }
 
 ScreenRect ClipToScreen(int x1, int y1, int x2, int y2) {

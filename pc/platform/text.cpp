@@ -64,6 +64,7 @@ void DrawBitmapText(int x, int y, const char* text) {
   int cell = kBitmapGlyphSize * size;
   int length = static_cast<int>(std::strlen(text));
   int text_extent = cell * length;
+  InkRun ink;
   for (int i = 0; i < length; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     for (int row = 0; row < kBitmapGlyphSize; ++row) {
@@ -76,15 +77,16 @@ void DrawBitmapText(int x, int y, const char* text) {
             int across = row * size + dy;               // from the glyphs' top
             if (active_direction == Vertical) {
               // Turned a quarter left: the start at the bottom, tops facing left.
-              PlotPixel(x + across, y + text_extent - 1 - along);
+              ink.Plot(x + across, y + text_extent - 1 - along);
             } else {
-              PlotPixel(x + along, y + across);
+              ink.Plot(x + along, y + across);
             }
           }
         }
       }
     }
   }
+  ink.Mark();
 }
 
 const StrokedGlyph& GlyphFor(const StrokedFont& font, unsigned char c) {
@@ -114,6 +116,7 @@ void DrawStrokedText(int x, int y, const char* text) {
   // The cell's top lies one pixel below (x, y), or right of it when vertical,
   // so that the ink starts clear of the anchor row.
   int pen_units = 0;
+  InkRun ink;
   for (const char* p = text; *p != '\0'; ++p) {
     const StrokedGlyph& glyph = GlyphFor(font, static_cast<unsigned char>(*p));
     bool have_previous = false;
@@ -131,9 +134,9 @@ void DrawStrokedText(int x, int y, const char* text) {
       // A vertex standing alone is a dot; otherwise a stroke from the last one.
       bool next_continues = v + 1 < glyph.first + glyph.count && font.vertices[v + 1].x != kPenUp;
       if (have_previous) {
-        DrawLine(previous_x, previous_y, screen_x, screen_y);
+        ink.Line(previous_x, previous_y, screen_x, screen_y);
       } else if (!next_continues) {
-        PlotPixel(screen_x, screen_y);
+        ink.Plot(screen_x, screen_y);
       }
       previous_x = screen_x;
       previous_y = screen_y;
@@ -141,6 +144,7 @@ void DrawStrokedText(int x, int y, const char* text) {
     }
     pen_units += glyph.right - glyph.left;
   }
+  ink.Mark();
 }
 
 }  // namespace
