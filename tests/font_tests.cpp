@@ -347,6 +347,45 @@ TEST_F(Fonts, WhatATextSetsIsWhatItMarksChanged) {
   }
 }
 
+// A text drawn again, in any style, at any place, after others: the same
+// pixels as the first time it was drawn from the font.
+TEST_F(Fonts, TextDrawnAgainIsDrawnAsTheFirstTime) {
+  const struct {
+    int16_t x, y;
+  } kPlaces[] = {{300, 200}, {-20, 200}, {610, 200}, {300, -20}, {300, 470}, {SHRT_MIN, 240}};
+  const char* const kTexts[] = {"88.", "8.", "Wg88."};
+  std::vector<std::vector<uint8_t>> first;
+  for (const Style& style : kGameStyles) {
+    for (const char* text : kTexts) {
+      for (const auto& place : kPlaces) {
+        Draw(style, place.x, place.y, text);
+        first.push_back(Screenshot());
+      }
+    }
+  }
+  // Every style and text on one screen first, then each again alone.
+  Restart();
+  for (const Style& style : kGameStyles) {
+    SetTextStyle(style.font, style.direction, style.size);
+    for (const char* text : kTexts) OutTextXY(100, 100, text);
+  }
+  size_t drawn = 0;
+  for (const Style& style : kGameStyles) {
+    for (const char* text : kTexts) {
+      for (const auto& place : kPlaces) {
+        SCOPED_TRACE(testing::Message() << style.font << "," << style.direction << "," << style.size
+                                        << " \"" << text << "\" at " << place.x << "," << place.y);
+        SetFillStyle(SolidFill, kUntouched);
+        Bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+        SetTextStyle(style.font, style.direction, style.size);
+        SetColor(15);
+        OutTextXY(place.x, place.y, text);
+        EXPECT_TRUE(Screenshot() == first[drawn++]);
+      }
+    }
+  }
+}
+
 TEST_F(Fonts, InitGraphBringsBackTheBitmapFont) {
   Draw(Style{0, 0, 1}, 100, 100, "88.");
   std::vector<uint8_t> bitmap = Screenshot();
@@ -438,6 +477,16 @@ TEST_F(Fonts, FontThatAppearsIsReadAtItsNextSelection) {
   SetColor(14);
   OutTextXY(200, 100, "88.");
   EXPECT_GT(InkOf(14).Height(), 12);
+}
+
+TEST_F(Fonts, TextIsDrawnFromTheFontOfTheFolderOfTheRun) {
+  Draw(Style{1, 0, 3}, 200, 100, "88.");
+  std::vector<uint8_t> from_game_folder = Screenshot();
+  MoveToEmptyFolder();
+  std::filesystem::copy_file(std::filesystem::path(GAME_DIR) / "sans.jhf",
+                             empty_dir / "triplex.jhf");
+  EXPECT_GT(Draw(Style{1, 0, 3}, 200, 100, "88.").Height(), 12);
+  EXPECT_FALSE(Screenshot() == from_game_folder);
 }
 
 TEST(StrokedFontFile, GameFacesHaveEveryPrintableGlyph) {

@@ -1,5 +1,7 @@
 #include "platform/raster.h"
 
+#include <algorithm>
+
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/video.h"
@@ -37,33 +39,50 @@ void InkRun::Mark() const {
 }
 
 void InkRun::Line(int x1, int y1, int x2, int y2) {
-  // Bresenham, both ends drawn; wide arithmetic so that no coordinate wraps,
-  // clipping left to Plot.
-  int x = x1, y = y1;
-  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
-  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
-  int sx = x1 < x2 ? 1 : -1;
-  int sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    Plot(x, y);
-    if (x == x2 && y == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  TraceLine(x1, y1, x2, y2, [this](int x, int y) { Plot(x, y); });
 }
 
 void DrawLine(int x1, int y1, int x2, int y2) {
   InkRun ink;
   ink.Line(x1, y1, x2, y2);
   ink.Mark();
+}
+
+void PixelPattern::Finish() {
+  std::sort(offsets_.begin(), offsets_.end(), [](const Offset& a, const Offset& b) {
+    return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx;
+  });
+  offsets_.erase(
+      std::unique(offsets_.begin(), offsets_.end(),
+                  [](const Offset& a, const Offset& b) { return a.dx == b.dx && a.dy == b.dy; }),
+      offsets_.end());
+  if (offsets_.empty()) return;
+  x1_ = x2_ = offsets_[0].dx;
+  y1_ = offsets_.front().dy;
+  y2_ = offsets_.back().dy;
+  for (const Offset& o : offsets_) {
+    x1_ = std::min(x1_, o.dx);
+    x2_ = std::max(x2_, o.dx);
+  }
+}
+
+void DrawPattern(int x, int y, const PixelPattern& pattern) {
+  if (pattern.offsets_.empty()) return;
+  bool on_screen = x + pattern.x1_ >= 0 && y + pattern.y1_ >= 0 && x + pattern.x2_ < kScreenWidth &&
+                   y + pattern.y2_ < kScreenHeight;
+  if (!on_screen) {
+    InkRun ink;
+    for (const PixelPattern::Offset& o : pattern.offsets_) ink.Plot(x + o.dx, y + o.dy);
+    ink.Mark();
+    return;
+  }
+  // Wholly on the screen, as a text nearly always is: no pixel needs its
+  // own test.
+  auto color = static_cast<uint8_t>(draw_color);
+  for (const PixelPattern::Offset& o : pattern.offsets_) {
+    video.framebuffer[(y + o.dy) * kScreenWidth + x + o.dx] = color;
+  }
+  MarkDirty(x + pattern.x1_, y + pattern.y1_, x + pattern.x2_, y + pattern.y2_);
 }
 
 ScreenRect ClipToScreen(int x1, int y1, int x2, int y2) {

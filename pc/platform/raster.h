@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -14,6 +15,33 @@ void RequireGraphics();
 
 // The colour of points and lines, 0 to 15 (higher bits are dropped).
 void SetDrawColor(int16_t color);
+
+// The pixels of a line, both ends included, handed to plot(x, y) in order
+// from the first end: Bresenham's, in wide arithmetic so that no coordinate
+// wraps, with clipping left to plot. Shifting both ends shifts every pixel
+// by as much.
+template <class PlotFunction>
+void TraceLine(int x1, int y1, int x2, int y2, PlotFunction&& plot) {
+  int x = x1, y = y1;
+  int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  int dy = y2 > y1 ? y1 - y2 : y2 - y1;
+  int sx = x1 < x2 ? 1 : -1;
+  int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    plot(x, y);
+    if (x == x2 && y == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
 
 // Pixels and lines in the drawing colour, of which only the box around the
 // pixels that landed on the screen is recorded as changed, once, by Mark: a
@@ -33,6 +61,27 @@ class InkRun {
   int x2_ = -1;
   int y2_ = -1;
 };
+
+// A shape of pixels to stamp anywhere: offsets from its origin, each once,
+// and the box around them.
+class PixelPattern {
+ public:
+  struct Offset {
+    int dx, dy;
+  };
+  void Add(int dx, int dy) { offsets_.push_back(Offset{dx, dy}); }
+  // Drops the pixels added twice and finds the box; call once all are added.
+  void Finish();
+
+ private:
+  friend void DrawPattern(int x, int y, const PixelPattern& pattern);
+  std::vector<Offset> offsets_;
+  int x1_ = 0, y1_ = 0, x2_ = -1, y2_ = -1;
+};
+
+// The pattern with its origin at (x, y) in the drawing colour, as far as it
+// lies on the screen, recorded as one changed box.
+void DrawPattern(int x, int y, const PixelPattern& pattern);
 
 // A line drawn and recorded at once.
 void DrawLine(int x1, int y1, int x2, int y2);

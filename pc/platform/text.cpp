@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "platform/font8x8.h"
 #include "platform/graph.h"
@@ -96,12 +98,15 @@ const StrokedGlyph& GlyphFor(const StrokedFont& font, unsigned char c) {
   return font.glyphs[index];
 }
 
-void DrawStrokedText(int x, int y, const char* text) {
+// The pixels of the text in the active font, size and direction, as offsets
+// from (x, y).
+void TraceStrokedText(const char* text, PixelPattern& pixels) {
   const StrokedFontFile& file = kStrokedFontFiles[active_slot];
   const StrokedFont& font = stroked_fonts[active_slot];
   int scale_x = file.scale_x * active_size;
   int scale_y = file.scale_y * active_size;
   bool vertical = active_direction == Vertical;
+  auto plot = [&pixels](int dx, int dy) { pixels.Add(dx, dy); };
 
   int text_extent = 0;
   if (vertical) {
@@ -116,7 +121,6 @@ void DrawStrokedText(int x, int y, const char* text) {
   // The cell's top lies one pixel below (x, y), or right of it when vertical,
   // so that the ink starts clear of the anchor row.
   int pen_units = 0;
-  InkRun ink;
   for (const char* p = text; *p != '\0'; ++p) {
     const StrokedGlyph& glyph = GlyphFor(font, static_cast<unsigned char>(*p));
     bool have_previous = false;
@@ -129,22 +133,47 @@ void DrawStrokedText(int x, int y, const char* text) {
       }
       int along = ScaleUnits(pen_units + vertex.x - glyph.left, scale_x);
       int across = 1 + ScaleUnits(vertex.y - font.top, scale_y);
-      int screen_x = vertical ? x + across : x + along;
-      int screen_y = vertical ? y + text_extent - along : y + across;
+      int dx = vertical ? across : along;
+      int dy = vertical ? text_extent - along : across;
       // A vertex standing alone is a dot; otherwise a stroke from the last one.
       bool next_continues = v + 1 < glyph.first + glyph.count && font.vertices[v + 1].x != kPenUp;
       if (have_previous) {
-        ink.Line(previous_x, previous_y, screen_x, screen_y);
+        TraceLine(previous_x, previous_y, dx, dy, plot);
       } else if (!next_continues) {
-        ink.Plot(screen_x, screen_y);
+        plot(dx, dy);
       }
-      previous_x = screen_x;
-      previous_y = screen_y;
+      previous_x = dx;
+      previous_y = dy;
       have_previous = true;
     }
     pen_units += glyph.right - glyph.left;
   }
-  ink.Mark();
+  pixels.Finish();
+}
+
+// The stroked texts drawn since the fonts were read, by font, size,
+// direction and text: a text is the same pixels wherever it stands, so the
+// tile labels, drawn at every move, are worked out from the font once.
+// Forgotten when full; a game draws fewer than this.
+constexpr size_t kMostTracedTexts = 256;
+std::unordered_map<std::string, PixelPattern> traced_texts;
+
+const PixelPattern& TracedText(const char* text) {
+  std::string key;
+  key += static_cast<char>(active_slot);
+  key += static_cast<char>(active_size);
+  key += static_cast<char>(active_direction);
+  key += text;
+  auto found = traced_texts.find(key);
+  if (found != traced_texts.end()) return found->second;
+  if (traced_texts.size() >= kMostTracedTexts) traced_texts.clear();
+  PixelPattern& pixels = traced_texts[key];
+  TraceStrokedText(text, pixels);
+  return pixels;
+}
+
+void DrawStrokedText(int x, int y, const char* text) {
+  DrawPattern(x, y, TracedText(text));
 }
 
 }  // namespace
@@ -153,8 +182,10 @@ void ResetText() {
   active_slot = -1;
   active_direction = Horizontal;
   active_size = 1;
-  // Forget what was read: the next run may stand in another folder.
+  // Forget what was read, and what was drawn from it: the next run may
+  // stand in another folder.
   for (bool& loaded : stroked_font_loaded) loaded = false;
+  traced_texts.clear();
 }
 
 }  // namespace platform
