@@ -66,14 +66,14 @@ void PixelPattern::Finish() {
   }
 }
 
-void DrawPattern(int x, int y, const PixelPattern& pattern) {
+void InkRun::Stamp(int x, int y, const PixelPattern& pattern) {
   if (pattern.offsets_.empty()) return;
-  bool on_screen = x + pattern.x1_ >= 0 && y + pattern.y1_ >= 0 && x + pattern.x2_ < kScreenWidth &&
-                   y + pattern.y2_ < kScreenHeight;
-  if (!on_screen) {
-    InkRun ink;
-    for (const PixelPattern::Offset& o : pattern.offsets_) ink.Plot(x + o.dx, y + o.dy);
-    ink.Mark();
+  int x1 = x + pattern.x1_;
+  int y1 = y + pattern.y1_;
+  int x2 = x + pattern.x2_;
+  int y2 = y + pattern.y2_;
+  if (x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight) {
+    for (const PixelPattern::Offset& o : pattern.offsets_) Plot(x + o.dx, y + o.dy);
     return;
   }
   // Wholly on the screen, as a text nearly always is: no pixel needs its
@@ -82,7 +82,10 @@ void DrawPattern(int x, int y, const PixelPattern& pattern) {
   for (const PixelPattern::Offset& o : pattern.offsets_) {
     video.framebuffer[(y + o.dy) * kScreenWidth + x + o.dx] = color;
   }
-  MarkDirty(x + pattern.x1_, y + pattern.y1_, x + pattern.x2_, y + pattern.y2_);
+  if (x1 < x1_) x1_ = x1;
+  if (y1 < y1_) y1_ = y1;
+  if (x2 > x2_) x2_ = x2;
+  if (y2 > y2_) y2_ = y2;
 }
 
 ScreenRect ClipToScreen(int x1, int y1, int x2, int y2) {

@@ -43,25 +43,6 @@ void TraceLine(int x1, int y1, int x2, int y2, PlotFunction&& plot) {
   }
 }
 
-// Pixels and lines in the drawing colour, of which only the box around the
-// pixels that landed on the screen is recorded as changed, once, by Mark: a
-// text of hundreds of pixels records one rectangle instead of one a pixel.
-class InkRun {
- public:
-  // Sets one pixel; points off the screen are skipped.
-  void Plot(int x, int y);
-  // A line, both ends drawn.
-  void Line(int x1, int y1, int x2, int y2);
-  // Records the box around what was plotted; nothing when nothing was.
-  void Mark() const;
-
- private:
-  int x1_ = kScreenWidth;
-  int y1_ = kScreenHeight;
-  int x2_ = -1;
-  int y2_ = -1;
-};
-
 // A shape of pixels to stamp anywhere: offsets from its origin, each once,
 // and the box around them.
 class PixelPattern {
@@ -74,14 +55,31 @@ class PixelPattern {
   void Finish();
 
  private:
-  friend void DrawPattern(int x, int y, const PixelPattern& pattern);
+  friend class InkRun;
   std::vector<Offset> offsets_;
   int x1_ = 0, y1_ = 0, x2_ = -1, y2_ = -1;
 };
 
-// The pattern with its origin at (x, y) in the drawing colour, as far as it
-// lies on the screen, recorded as one changed box.
-void DrawPattern(int x, int y, const PixelPattern& pattern);
+// Pixels and lines in the drawing colour, of which only the box around the
+// pixels that landed on the screen is recorded as changed, once, by Mark: a
+// text of hundreds of pixels records one rectangle instead of one a pixel.
+class InkRun {
+ public:
+  // Sets one pixel; points off the screen are skipped.
+  void Plot(int x, int y);
+  // A line, both ends drawn.
+  void Line(int x1, int y1, int x2, int y2);
+  // The pattern with its origin at (x, y).
+  void Stamp(int x, int y, const PixelPattern& pattern);
+  // Records the box around what was plotted; nothing when nothing was.
+  void Mark() const;
+
+ private:
+  int x1_ = kScreenWidth;
+  int y1_ = kScreenHeight;
+  int x2_ = -1;
+  int y2_ = -1;
+};
 
 // A line drawn and recorded at once.
 void DrawLine(int x1, int y1, int x2, int y2);

@@ -61,31 +61,52 @@ int ScaleUnits(int units, int scale) {
   return static_cast<int>(quotient);
 }
 
-void DrawBitmapText(int x, int y, const char* text) {
+// The bitmap font's glyphs in each direction and size, as they are drawn:
+// a bitmap text is its glyphs side by side, each drawn from here.
+std::unordered_map<int, PixelPattern> bitmap_glyphs;
+
+// The glyph of c in the active direction and size, from the point where it
+// starts: its top left, or when vertical its bottom left.
+const PixelPattern& BitmapGlyph(unsigned char c) {
+  bool vertical = active_direction == Vertical;
+  int key = ((vertical ? kMaxSize + 1 : 0) + active_size) << 8 | c;
+  auto found = bitmap_glyphs.find(key);
+  if (found != bitmap_glyphs.end()) return found->second;
   int size = active_size;
-  int cell = kBitmapGlyphSize * size;
+  PixelPattern& glyph = bitmap_glyphs[key];
+  for (int row = 0; row < kBitmapGlyphSize; ++row) {
+    uint8_t bits = BitmapGlyphRow(c, row);
+    for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
+      if ((bits & (0x80 >> column)) == 0) continue;
+      for (int dy = 0; dy < size; ++dy) {
+        for (int dx = 0; dx < size; ++dx) {
+          int along = column * size + dx;  // from the glyph's start
+          int across = row * size + dy;    // from the glyphs' top
+          // Turned a quarter left: the start at the bottom, tops facing left.
+          if (vertical) {
+            glyph.Add(across, -along);
+          } else {
+            glyph.Add(along, across);
+          }
+        }
+      }
+    }
+  }
+  glyph.Finish();
+  return glyph;
+}
+
+void DrawBitmapText(int x, int y, const char* text) {
+  int cell = kBitmapGlyphSize * active_size;
   int length = static_cast<int>(std::strlen(text));
   int text_extent = cell * length;
   InkRun ink;
   for (int i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    for (int row = 0; row < kBitmapGlyphSize; ++row) {
-      uint8_t bits = BitmapGlyphRow(c, row);
-      for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
-        if ((bits & (0x80 >> column)) == 0) continue;
-        for (int dy = 0; dy < size; ++dy) {
-          for (int dx = 0; dx < size; ++dx) {
-            int along = i * cell + column * size + dx;  // from the text's start
-            int across = row * size + dy;               // from the glyphs' top
-            if (active_direction == Vertical) {
-              // Turned a quarter left: the start at the bottom, tops facing left.
-              ink.Plot(x + across, y + text_extent - 1 - along);
-            } else {
-              ink.Plot(x + along, y + across);
-            }
-          }
-        }
-      }
+    const PixelPattern& glyph = BitmapGlyph(static_cast<unsigned char>(text[i]));
+    if (active_direction == Vertical) {
+      ink.Stamp(x, y + text_extent - 1 - i * cell, glyph);
+    } else {
+      ink.Stamp(x + i * cell, y, glyph);
     }
   }
   ink.Mark();
@@ -173,7 +194,9 @@ const PixelPattern& TracedText(const char* text) {
 }
 
 void DrawStrokedText(int x, int y, const char* text) {
-  DrawPattern(x, y, TracedText(text));
+  InkRun ink;
+  ink.Stamp(x, y, TracedText(text));
+  ink.Mark();
 }
 
 }  // namespace
