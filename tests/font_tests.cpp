@@ -133,8 +133,13 @@ TEST_F(Fonts, BitmapTextIsTheGlyphsSideBySideScaledAndTurned) {
   const char kText[] = "Ag~";
   constexpr int kLength = 3;
   constexpr int16_t kX = 100, kY = 50;
+  // Every character at the largest size first, more than the library keeps
+  // of the glyphs it has drawn, so that what it kept is forgotten on the way.
+  char every_character[256] = {};
+  for (int c = 1; c < 256; ++c) every_character[c - 1] = static_cast<char>(c);
+  for (int16_t direction : {0, 1}) Draw(Style{0, direction, 10}, 0, 0, every_character);
   for (int16_t direction : {0, 1}) {
-    for (int16_t size : {1, 2, 3}) {
+    for (int16_t size : {1, 2, 3, 10}) {
       SCOPED_TRACE(testing::Message() << "direction " << direction << " size " << size);
       Draw(Style{0, direction, size}, kX, kY, kText);
       int cell = 8 * size;

@@ -3,6 +3,7 @@
 // (graph.cpp) and its text (text.cpp) alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,7 @@ class PixelPattern {
     int dx, dy;
   };
   void Add(int dx, int dy) { offsets_.push_back(Offset{dx, dy}); }
+  size_t size() const { return offsets_.size(); }
   // Drops the pixels added twice and finds the box; call once all are added.
   void Finish();
 

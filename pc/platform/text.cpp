@@ -61,39 +61,67 @@ int ScaleUnits(int units, int scale) {
   return static_cast<int>(quotient);
 }
 
+// Patterns worked out once and kept by a key, all forgotten together once
+// they hold more than kMostKeptPixels pixels: a game draws far fewer, and a
+// program that draws text of every size keeps a few megabytes at most.
+constexpr size_t kMostKeptPixels = size_t{1} << 18;
+
+template <class Key>
+class PatternCache {
+ public:
+  // The pattern kept under key; when there is none, make(pattern) works it
+  // out and it is kept.
+  template <class Make>
+  const PixelPattern& Find(const Key& key, Make&& make) {
+    auto found = patterns_.find(key);
+    if (found != patterns_.end()) return found->second;
+    PixelPattern pattern;
+    make(pattern);
+    if (pixels_ + pattern.size() > kMostKeptPixels) Clear();
+    pixels_ += pattern.size();
+    return patterns_.emplace(key, std::move(pattern)).first->second;
+  }
+  void Clear() {
+    patterns_.clear();
+    pixels_ = 0;
+  }
+
+ private:
+  std::unordered_map<Key, PixelPattern> patterns_;
+  size_t pixels_ = 0;
+};
+
 // The bitmap font's glyphs in each direction and size, as they are drawn:
 // a bitmap text is its glyphs side by side, each drawn from here.
-std::unordered_map<int, PixelPattern> bitmap_glyphs;
+PatternCache<int> bitmap_glyphs;
 
 // The glyph of c in the active direction and size, from the point where it
 // starts: its top left, or when vertical its bottom left.
 const PixelPattern& BitmapGlyph(unsigned char c) {
   bool vertical = active_direction == Vertical;
   int key = ((vertical ? kMaxSize + 1 : 0) + active_size) << 8 | c;
-  auto found = bitmap_glyphs.find(key);
-  if (found != bitmap_glyphs.end()) return found->second;
-  int size = active_size;
-  PixelPattern& glyph = bitmap_glyphs[key];
-  for (int row = 0; row < kBitmapGlyphSize; ++row) {
-    uint8_t bits = BitmapGlyphRow(c, row);
-    for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
-      if ((bits & (0x80 >> column)) == 0) continue;
-      for (int dy = 0; dy < size; ++dy) {
-        for (int dx = 0; dx < size; ++dx) {
-          int along = column * size + dx;  // from the glyph's start
-          int across = row * size + dy;    // from the glyphs' top
-          // Turned a quarter left: the start at the bottom, tops facing left.
-          if (vertical) {
-            glyph.Add(across, -along);
-          } else {
-            glyph.Add(along, across);
+  return bitmap_glyphs.Find(key, [c, vertical](PixelPattern& glyph) {
+    int size = active_size;
+    for (int row = 0; row < kBitmapGlyphSize; ++row) {
+      uint8_t bits = BitmapGlyphRow(c, row);
+      for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
+        if ((bits & (0x80 >> column)) == 0) continue;
+        for (int dy = 0; dy < size; ++dy) {
+          for (int dx = 0; dx < size; ++dx) {
+            int along = column * size + dx;  // from the glyph's start
+            int across = row * size + dy;    // from the glyphs' top
+            // Turned a quarter left: the start at the bottom, tops facing left.
+            if (vertical) {
+              glyph.Add(across, -along);
+            } else {
+              glyph.Add(along, across);
+            }
           }
         }
       }
     }
-  }
-  glyph.Finish();
-  return glyph;
+    glyph.Finish();
+  });
 }
 
 void DrawBitmapText(int x, int y, const char* text) {
@@ -175,9 +203,7 @@ void TraceStrokedText(const char* text, PixelPattern& pixels) {
 // The stroked texts drawn since the fonts were read, by font, size,
 // direction and text: a text is the same pixels wherever it stands, so the
 // tile labels, drawn at every move, are worked out from the font once.
-// Forgotten when full; a game draws fewer than this.
-constexpr size_t kMostTracedTexts = 256;
-std::unordered_map<std::string, PixelPattern> traced_texts;
+PatternCache<std::string> traced_texts;
 
 const PixelPattern& TracedText(const char* text) {
   std::string key;
@@ -185,12 +211,7 @@ const PixelPattern& TracedText(const char* text) {
   key += static_cast<char>(active_size);
   key += static_cast<char>(active_direction);
   key += text;
-  auto found = traced_texts.find(key);
-  if (found != traced_texts.end()) return found->second;
-  if (traced_texts.size() >= kMostTracedTexts) traced_texts.clear();
-  PixelPattern& pixels = traced_texts[key];
-  TraceStrokedText(text, pixels);
-  return pixels;
+  return traced_texts.Find(key, [text](PixelPattern& pixels) { TraceStrokedText(text, pixels); });
 }
 
 void DrawStrokedText(int x, int y, const char* text) {
@@ -208,7 +229,7 @@ void ResetText() {
   // Forget what was read, and what was drawn from it: the next run may
   // stand in another folder.
   for (bool& loaded : stroked_font_loaded) loaded = false;
-  traced_texts.clear();
+  traced_texts.Clear();
 }
 
 }  // namespace platform
