@@ -49,20 +49,29 @@ void DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void PixelPattern::Finish() {
-  std::sort(offsets_.begin(), offsets_.end(), [](const Offset& a, const Offset& b) {
-    return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx;
-  });
-  offsets_.erase(
-      std::unique(offsets_.begin(), offsets_.end(),
-                  [](const Offset& a, const Offset& b) { return a.dx == b.dx && a.dy == b.dy; }),
-      offsets_.end());
   if (offsets_.empty()) return;
   x1_ = x2_ = offsets_[0].dx;
-  y1_ = offsets_.front().dy;
-  y2_ = offsets_.back().dy;
+  y1_ = y2_ = offsets_[0].dy;
   for (const Offset& o : offsets_) {
     x1_ = std::min(x1_, o.dx);
+    y1_ = std::min(y1_, o.dy);
     x2_ = std::max(x2_, o.dx);
+    y2_ = std::max(y2_, o.dy);
+  }
+  // Each pixel once, row by row, read back from a grid over the box.
+  int width = x2_ - x1_ + 1;
+  int height = y2_ - y1_ + 1;
+  std::vector<bool> set(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (const Offset& o : offsets_) {
+    set[static_cast<size_t>(o.dy - y1_) * static_cast<size_t>(width) + (o.dx - x1_)] = true;
+  }
+  offsets_.clear();
+  for (int dy = 0; dy < height; ++dy) {
+    for (int dx = 0; dx < width; ++dx) {
+      if (set[static_cast<size_t>(dy) * static_cast<size_t>(width) + dx]) {
+        offsets_.push_back(Offset{x1_ + dx, y1_ + dy});
+      }
+    }
   }
 }
 

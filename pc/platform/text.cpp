@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
-#include <unordered_map>
 
 #include "platform/font8x8.h"
 #include "platform/graph.h"
@@ -87,7 +87,7 @@ class PatternCache {
   }
 
  private:
-  std::unordered_map<Key, PixelPattern> patterns_;
+  std::map<Key, PixelPattern> patterns_;
   size_t pixels_ = 0;
 };
 
