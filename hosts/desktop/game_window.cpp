@@ -227,7 +227,9 @@ void GameWindow::FitFrame() {
 void GameWindow::WaitForFrameExtents() {
   if (!X11FrameExtentsAnswered(window_)) return;
   uint64_t until = clock_.NowUs() + kFrameExtentsWaitUs;
-  while (!X11ReadFrameExtents(window_) && clock_.NowUs() < until) usleep(kFrameExtentsPollUs);
+  while (!X11ReadFrameExtents(window_) && clock_.NowUs() < until && !InterruptPending()) {
+    usleep(kFrameExtentsPollUs);
+  }
 }
 
 void GameWindow::FitWaylandOutput() {
