@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The play test (desktop_play.sh) in GNOME's mutter, nested on an X server,
-# with an output of 2560 x 2048 pixels at scale 2 (1280 x 1024 points): the
-# game's window on its Xwayland, then on Wayland itself.
+# with an output of 2560 x 2048 pixels at scale 2 (1280 x 1024 points), the
+# game's window on its Xwayland (on Wayland itself:
+# mutter_wayland_scale2_play_test).
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/stacks.sh"
 source "$(dirname "$0")/desktop_play.sh"
@@ -10,7 +11,6 @@ stacks_init
 export SDL_AUDIODRIVER=dummy
 stacks_start_nested mutter 2560 2048 2
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
-PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 # mutter 43 lays its outputs out in their pixels: its Xwayland's screen is
 # the output's 2560 x 2048, and the window the largest that fits with the
 # frame mutter gives it (4: 2560 x 1920 under a title bar of less than 128).
@@ -34,16 +34,9 @@ play_keys Escape
 e2e_wait_game 10
 [ "$GAME_RC" = 0 ] || e2e_fail "$PLAY_WHAT: exit code $GAME_RC after Escape"
 
+# The play on a desktop that saw nothing.
 stacks_restart_nested mutter 2560 2048 2
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
+PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY
 play_on_desktop "Xwayland in mutter at scale 2" env DISPLAY="$STACK_XWAYLAND_DISPLAY" ./pulvaneta
-
-stacks_restart_nested mutter 2560 2048 2
-PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
-PLAY_FRAME_WINDOW_DISPLAY=
-# A Wayland window is sized in the output's pixels with room for the frame
-# and panels (32 x 192 pixels there): 3.
-PLAY_WINDOW_SCALE=3
-PLAY_POINTER_UNTOLD_AFTER_CHANGE="mutter tells a Wayland window nothing of a pointer that stands still"
-play_on_desktop "Wayland in mutter at scale 2" env -u DISPLAY SDL_VIDEODRIVER=wayland ./pulvaneta
 echo "PASS"
