@@ -1668,9 +1668,8 @@ test('a journal that cannot be played is dropped with a line in the text panel',
   }
 });
 
-// Moves a long game could have: an hour's moves for many hours.
-const kLongGameMoves = 20000;
-const kPhoneSlowdown = 4;
+// The long game the page's benchmark plays again, and the phone's slowdown.
+const {kLongGameMoves, kPhoneSlowdown} = require('../perf/page_replay');
 
 test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on right`, async () => {
   const q = await ownTab();
@@ -1688,8 +1687,6 @@ test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on
     const game = [];
     for (let i = 0; i < kLongGameMoves / 2; i++) game.push(...once);
     await journalRecords(q, {header: pair.header, blocks: [game]});
-    // A phone's processor, as Lighthouse's mobile profile takes it: a
-    // quarter of this one's.
     const cdp = await q.context().newCDPSession(q);
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: kPhoneSlowdown});
     await q.reload();
