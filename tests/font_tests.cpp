@@ -133,8 +133,13 @@ TEST_F(Fonts, BitmapTextIsTheGlyphsSideBySideScaledAndTurned) {
   const char kText[] = "Ag~";
   constexpr int kLength = 3;
   constexpr int16_t kX = 100, kY = 50;
+  // Every character at the largest size first, more than the library keeps
+  // of the glyphs it has drawn, so that what it kept is forgotten on the way.
+  char every_character[256] = {};
+  for (int c = 1; c < 256; ++c) every_character[c - 1] = static_cast<char>(c);
+  for (int16_t direction : {0, 1}) Draw(Style{0, direction, 10}, 0, 0, every_character);
   for (int16_t direction : {0, 1}) {
-    for (int16_t size : {1, 2, 3}) {
+    for (int16_t size : {1, 2, 3, 10}) {
       SCOPED_TRACE(testing::Message() << "direction " << direction << " size " << size);
       Draw(Style{0, direction, size}, kX, kY, kText);
       int cell = 8 * size;
@@ -304,6 +309,88 @@ TEST_F(Fonts, TextAtTheExtremesWritesOnlyTheScreen) {
   }
 }
 
+// The host presents only what the PC says changed: every pixel a text sets
+// must lie in it, and a text that sets none must change nothing.
+TEST_F(Fonts, WhatATextSetsIsWhatItMarksChanged) {
+  const struct {
+    int16_t x, y;
+  } kPlaces[] = {{300, 200}, {-20, 200}, {610, 200}, {300, -20}, {300, 470}, {SHRT_MAX, 240}};
+  for (const Style& style : kGameStyles) {
+    for (const auto& place : kPlaces) {
+      SCOPED_TRACE(testing::Message() << style.font << "," << style.direction << "," << style.size
+                                      << " at " << place.x << "," << place.y);
+      Restart();
+      platform::TakeDirtyRegion();
+      SetTextStyle(style.font, style.direction, style.size);
+      SetColor(15);
+      OutTextXY(place.x, place.y, "Wg88.");
+      platform::DirtyRegion changed = platform::TakeDirtyRegion();
+      Ink ink = InkOf(15);
+      if (ink.pixels == 0) {
+        EXPECT_TRUE(changed.Empty());
+        continue;
+      }
+      ScreenRect bounds = changed.Bounds();
+      EXPECT_EQ(bounds.x1, ink.x1);
+      EXPECT_EQ(bounds.y1, ink.y1);
+      EXPECT_EQ(bounds.x2, ink.x2);
+      EXPECT_EQ(bounds.y2, ink.y2);
+      int unmarked = 0;
+      for (int y = ink.y1; y <= ink.y2; ++y) {
+        for (int x = ink.x1; x <= ink.x2; ++x) {
+          if (PixelAt(x, y) != 15) continue;
+          bool marked = false;
+          for (int i = 0; i < changed.count; ++i) {
+            const ScreenRect& r = changed.rects[i];
+            marked = marked || (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2);
+          }
+          if (!marked) ++unmarked;
+        }
+      }
+      EXPECT_EQ(unmarked, 0);
+    }
+  }
+}
+
+// A text drawn again, in any style, at any place, after others: the same
+// pixels as the first time it was drawn from the font.
+TEST_F(Fonts, TextDrawnAgainIsDrawnAsTheFirstTime) {
+  const struct {
+    int16_t x, y;
+  } kPlaces[] = {{300, 200}, {-20, 200}, {610, 200}, {300, -20}, {300, 470}, {SHRT_MIN, 240}};
+  const char* const kTexts[] = {"88.", "8.", "Wg88."};
+  std::vector<std::vector<uint8_t>> first;
+  for (const Style& style : kGameStyles) {
+    for (const char* text : kTexts) {
+      for (const auto& place : kPlaces) {
+        Draw(style, place.x, place.y, text);
+        first.push_back(Screenshot());
+      }
+    }
+  }
+  // Every style and text on one screen first, then each again alone.
+  Restart();
+  for (const Style& style : kGameStyles) {
+    SetTextStyle(style.font, style.direction, style.size);
+    for (const char* text : kTexts) OutTextXY(100, 100, text);
+  }
+  size_t drawn = 0;
+  for (const Style& style : kGameStyles) {
+    for (const char* text : kTexts) {
+      for (const auto& place : kPlaces) {
+        SCOPED_TRACE(testing::Message() << style.font << "," << style.direction << "," << style.size
+                                        << " \"" << text << "\" at " << place.x << "," << place.y);
+        SetFillStyle(SolidFill, kUntouched);
+        Bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+        SetTextStyle(style.font, style.direction, style.size);
+        SetColor(15);
+        OutTextXY(place.x, place.y, text);
+        EXPECT_TRUE(Screenshot() == first[drawn++]);
+      }
+    }
+  }
+}
+
 TEST_F(Fonts, InitGraphBringsBackTheBitmapFont) {
   Draw(Style{0, 0, 1}, 100, 100, "88.");
   std::vector<uint8_t> bitmap = Screenshot();
@@ -395,6 +482,16 @@ TEST_F(Fonts, FontThatAppearsIsReadAtItsNextSelection) {
   SetColor(14);
   OutTextXY(200, 100, "88.");
   EXPECT_GT(InkOf(14).Height(), 12);
+}
+
+TEST_F(Fonts, TextIsDrawnFromTheFontOfTheFolderOfTheRun) {
+  Draw(Style{1, 0, 3}, 200, 100, "88.");
+  std::vector<uint8_t> from_game_folder = Screenshot();
+  MoveToEmptyFolder();
+  std::filesystem::copy_file(std::filesystem::path(GAME_DIR) / "sans.jhf",
+                             empty_dir / "triplex.jhf");
+  EXPECT_GT(Draw(Style{1, 0, 3}, 200, 100, "88.").Height(), 12);
+  EXPECT_FALSE(Screenshot() == from_game_folder);
 }
 
 TEST(StrokedFontFile, GameFacesHaveEveryPrintableGlyph) {

@@ -110,9 +110,21 @@ TEST_F(Graph, LineIsOnePixelWideWithBothEnds) {
     SCOPED_TRACE(testing::Message()
                  << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2);
     SetUp();
+    platform::TakeDirtyRegion();
     SetColor(7);
     Line(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
     ExpectScreen([&](int x, int y) { return Holds(c.visible, x, y); }, 7);
+    // What the host is told changed: the pixels set, and nothing for a line
+    // off the screen.
+    ScreenRect changed = platform::TakeDirtyRegion().Bounds();
+    if (c.visible.Empty()) {
+      EXPECT_TRUE(changed.Empty());
+    } else {
+      EXPECT_EQ(changed.x1, c.visible.x1);
+      EXPECT_EQ(changed.y1, c.visible.y1);
+      EXPECT_EQ(changed.x2, c.visible.x2);
+      EXPECT_EQ(changed.y2, c.visible.y2);
+    }
   }
 }
 

@@ -103,27 +103,32 @@ class AudioOutput {
 // The output's calls for the game thread that reach the opener's thread,
 // which the starter makes: SdlStart hands one out only once it has joined the
 // starter, so that nothing reaches the opener before it exists for the game
-// thread.
+// thread. While the starter has not been joined (it has not ended in time),
+// the one handed out reaches nothing: its sounds are dropped.
 class JoinedAudio {
  public:
-  void SpeakerTone(uint16_t hz, uint64_t time_us) { output_.SpeakerTone(hz, time_us); }
+  void SpeakerTone(uint16_t hz, uint64_t time_us) {
+    if (output_ != nullptr) output_->SpeakerTone(hz, time_us);
+  }
   void PlaySamples(const uint8_t* samples, size_t count, double rate_hz) {
-    output_.PlaySamples(samples, count, rate_hz);
+    if (output_ != nullptr) output_->PlaySamples(samples, count, rate_hz);
   }
   // Closes the awake output once it has been silent a while (RestDue), or
   // once it has stopped asking for sound (its server gone or stalled).
-  void RestWhenSilent() { output_.RestWhenSilent(); }
+  void RestWhenSilent() {
+    if (output_ != nullptr) output_->RestWhenSilent();
+  }
   // At the end: lets the quit clip sound to its end (up to a second, and
   // not on an output that cannot play it), then ends the opener. False when
-  // the opener sits in the sound server and was left behind: SDL's audio may
-  // then still run, so SDL is not ended, and the process ends without
-  // returning (its objects are the opener's and the callback's).
-  [[nodiscard]] bool Close() { return output_.Close(); }
+  // the opener sits in the sound server and was left behind, or the starter
+  // was: SDL may then still run, so SDL is not ended, and the process ends
+  // without returning (its objects are the opener's and the callback's).
+  [[nodiscard]] bool Close() { return output_ != nullptr && output_->Close(); }
 
  private:
   friend class SdlStart;
-  explicit JoinedAudio(AudioOutput& output) : output_(output) {}
-  AudioOutput& output_;
+  explicit JoinedAudio(AudioOutput* output) : output_(output) {}
+  AudioOutput* output_;  // none while the starter is not joined
 };
 
 }  // namespace hosts::desktop

@@ -29,6 +29,12 @@ constexpr int kCopiedUpdateMaxPixels = 8 * 1024;
 
 constexpr char kWindowTitle[] = "Pulvaneta";
 
+// How long a window manager that answers the asking for the frame may take
+// to tell it before the window shows, and how often it is looked at. Past
+// the bound the window shows as it was made.
+constexpr uint64_t kFrameExtentsWaitUs = 500'000;
+constexpr useconds_t kFrameExtentsPollUs = 5'000;
+
 // The display gone (its X server ended) while the game runs: nothing of the
 // window can be shown or even closed any more. The game ends at once, with
 // the exit code of graphics that cannot run and a line saying why.
@@ -164,6 +170,7 @@ bool GameWindow::Open(const ReadyVideo& ready) {
   if (ready.hidden_window != nullptr) {
     window_ = ready.hidden_window;
     sdl::SetWindowTitle(window_, kWindowTitle);
+    WaitForFrameExtents();
     FitFrame();
     sdl::ShowWindow(window_);
   } else {
@@ -235,6 +242,14 @@ void GameWindow::FitFrame() {
   sdl::SetWindowSize(window_, fitting->width, fitting->height);
   sdl::SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+}
+
+void GameWindow::WaitForFrameExtents() {
+  if (!X11FrameExtentsAnswered(window_)) return;
+  uint64_t until = clock_.NowUs() + kFrameExtentsWaitUs;
+  while (!X11ReadFrameExtents(window_) && clock_.NowUs() < until && !InterruptPending()) {
+    usleep(kFrameExtentsPollUs);
+  }
 }
 
 void GameWindow::FitWaylandOutput() {

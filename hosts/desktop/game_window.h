@@ -78,6 +78,12 @@ class GameWindow {
   X11Link& X11() { return x11_; }
 
  private:
+  // Before a window made ready is shown: the frame its window manager
+  // tells, where it says it tells it, so that the fit to it is made before
+  // the window shows, not after, whatever the window manager's pace (mutter
+  // maximizes a window shown at nearly the screen's size, and not one made
+  // so later).
+  void WaitForFrameExtents();
   // On Wayland: the window sized for its output, in the output's pixels.
   void FitWaylandOutput();
   // The window surface as it is now; false when there is none. Marks a full

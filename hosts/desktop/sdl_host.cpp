@@ -74,6 +74,9 @@ bool SdlHost::ConsoleOut(const char* bytes, size_t count) {
 }
 
 void SdlHost::Shutdown(int exit_code) {
+  // A quit made while the starter still runs (Ctrl-C in a stalled start)
+  // waits for it only briefly.
+  start_.Ending();
   bool audio_ended = start_.Audio().Close();
   window_.Close();
   start_.End(audio_ended);
@@ -85,7 +88,12 @@ void SdlHost::Shutdown(int exit_code) {
   } else if (no_window_for_ != nullptr) {
     // Beside the program's own report (the graphics error, or the end at
     // the prompt): why there was no window.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    if (start_.StarterStalled()) {
+      std::fprintf(stderr,
+                   "pulvaneta: no window for %s: SDL's start did not end within %d s (the "
+                   "display or the session bus does not answer)\n",
+                   no_window_for_, static_cast<int>(SdlStart::kStarterWait.count()));
+    } else if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
       std::fprintf(stderr,
                    "pulvaneta: no window for %s: no display: neither DISPLAY nor "
                    "WAYLAND_DISPLAY is set\n",
@@ -100,8 +108,9 @@ void SdlHost::Shutdown(int exit_code) {
     }
   }
   if (!audio_ended) {
-    // The opener sits in a stalled sound server, in objects that would be
-    // destroyed on the way out: the process ends here, its lines written.
+    // The opener sits in a stalled sound server, or the starter in a
+    // stalled display or bus, in objects that would be destroyed on the way
+    // out: the process ends here, its lines written.
     std::fflush(nullptr);
     _exit(exit_code);
   }

@@ -16,6 +16,9 @@ namespace {
 // The window surface's first touch is split into this many steps.
 constexpr int kSurfaceFillBands = 4;
 
+// The join looks this often whether an interrupt came while it waits.
+constexpr auto kJoinSlice = std::chrono::milliseconds(10);
+
 // The signal mask the game was started with, before its threads blocked the
 // terminal's signals.
 sigset_t mask_at_start;
@@ -55,7 +58,22 @@ void SdlStart::Begin() {
   // start makes here, gives the process it forks (dbus-launch) its caller's
   // mask again, past any fork handler. A signal taken on either only counts
   // and wakes the main thread, or ends the game, as on the main thread.
-  starter_ = std::thread([this] { RunStarter(); });
+  joined_ = false;
+  starter_deadline_ = std::chrono::steady_clock::now() + kStarterWait;
+  starter_ = std::thread([this] {
+    RunStarter();
+    MarkStarterEnded();
+  });
+}
+
+void SdlStart::MarkStarterEnded() {
+  {
+    std::lock_guard lock(starter_lock_);
+    starter_ended_ = true;
+  }
+  // Nothing of this object is touched after this: a starter given up on
+  // runs detached, and the main thread may go on without it.
+  starter_wake_.notify_all();
 }
 
 void SdlStart::RunStarter() {
@@ -87,22 +105,44 @@ void SdlStart::RunStarter() {
   video_start_done_.store(true, std::memory_order_release);
 }
 
-void SdlStart::JoinStarter() {
-  if (!starter_.joinable()) return;
-  starter_.join();
-  if (preparation_ != Preparation::StartingVideo) return;
+bool SdlStart::JoinStarter() {
+  if (joined_) return true;
+  {
+    std::unique_lock lock(starter_lock_);
+    while (!starter_ended_ && !InterruptPending() &&
+           std::chrono::steady_clock::now() < starter_deadline_) {
+      starter_wake_.wait_for(lock, kJoinSlice);
+    }
+    if (!starter_ended_) {
+      if (std::chrono::steady_clock::now() >= starter_deadline_) starter_stalled_ = true;
+      // Left to run: its thread is not joined at the end, where the process
+      // ends with _exit (SdlHost::Shutdown).
+      if (starter_.joinable()) starter_.detach();
+      preparation_ = Preparation::Done;
+      return false;
+    }
+  }
+  // Ended: what it wrote is the main thread's now (the lock's order).
+  if (starter_.joinable()) starter_.join();
+  joined_ = true;
+  if (preparation_ != Preparation::StartingVideo) return true;
   if (video_started_) {
     preparation_ = Preparation::VideoReady;
-    return;
+    return true;
   }
   // Graphics start tries again with SDL's whole choice of drivers.
   if (driver_hint_set_ && sdl_loaded_) sdl::ResetHint(SDL_HINT_VIDEODRIVER);
   preparation_ = Preparation::Done;
+  return true;
+}
+
+void SdlStart::Ending() {
+  auto end_by = std::chrono::steady_clock::now() + kStarterEndWait;
+  if (end_by < starter_deadline_) starter_deadline_ = end_by;
 }
 
 JoinedAudio SdlStart::Audio() {
-  JoinStarter();
-  return JoinedAudio(audio_);
+  return JoinedAudio(JoinStarter() ? &audio_ : nullptr);
 }
 
 bool SdlStart::PrepareWindowStep() {
@@ -138,7 +178,7 @@ bool SdlStart::PrepareWindowStep() {
 }
 
 ReadyVideo SdlStart::TakeReadyVideo() {
-  JoinStarter();
+  if (!JoinStarter()) return ReadyVideo{};
   preparation_ = Preparation::Done;
   ReadyVideo ready{sdl_loaded_, video_started_, hidden_window_};
   // From here the window's: it stops the video when it closes.
@@ -149,7 +189,8 @@ ReadyVideo SdlStart::TakeReadyVideo() {
 }
 
 void SdlStart::End(bool audio_ended) {
-  JoinStarter();
+  // A starter still in SDL: nothing of SDL is ended under it.
+  if (!JoinStarter()) return;
   if (hidden_window_ != nullptr) sdl::DestroyWindow(hidden_window_);
   hidden_window_ = nullptr;
   if (sdl_loaded_ && audio_ended) sdl::Quit();

@@ -472,4 +472,23 @@ std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window) {
 #endif
 }
 
+bool X11FrameExtentsAnswered(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto intern = XlibFunction<InternAtomFunction>("XInternAtom");
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (intern == nullptr || !WindowOf(window, display, xwindow)) return false;
+  // mutter 43 lists 80 atoms, KWin 5.27 73.
+  constexpr int kMostSupported = 512;
+  long supported[kMostSupported];
+  int count = ReadProperty(display, DefaultRootWindow(display), "_NET_SUPPORTED", supported,
+                           kMostSupported);
+  const long asking = static_cast<long>(intern(display, "_NET_REQUEST_FRAME_EXTENTS", False));
+  return std::find(supported, supported + count, asking) != supported + count;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace hosts::desktop

@@ -126,5 +126,9 @@ bool X11PointerInWindow(SDL_Window* window, int& x, int& y);
 // window is shown, read when it is about to be (none while not known).
 void X11AskFrameExtents(SDL_Window* window);
 std::optional<FrameExtents> X11ReadFrameExtents(SDL_Window* window);
+// Whether the window manager says it answers that asking
+// (_NET_REQUEST_FRAME_EXTENTS in _NET_SUPPORTED): it then tells the frame
+// before the window is shown.
+bool X11FrameExtentsAnswered(SDL_Window* window);
 
 }  // namespace hosts::desktop

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "platform/font8x8.h"
 #include "platform/graph.h"
@@ -59,32 +61,83 @@ int ScaleUnits(int units, int scale) {
   return static_cast<int>(quotient);
 }
 
-void DrawBitmapText(int x, int y, const char* text) {
-  int size = active_size;
-  int cell = kBitmapGlyphSize * size;
-  int length = static_cast<int>(std::strlen(text));
-  int text_extent = cell * length;
-  for (int i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
+// Patterns worked out once and kept by a key, all forgotten together once
+// they hold more than kMostKeptPixels pixels: a game draws far fewer, and a
+// program that draws text of every size keeps a few megabytes at most.
+constexpr size_t kMostKeptPixels = size_t{1} << 18;
+
+template <class Key>
+class PatternCache {
+ public:
+  // The pattern kept under key; when there is none, make(pattern) works it
+  // out and it is kept.
+  template <class Make>
+  const PixelPattern& Find(const Key& key, Make&& make) {
+    auto found = patterns_.find(key);
+    if (found != patterns_.end()) return found->second;
+    PixelPattern pattern;
+    make(pattern);
+    if (pixels_ + pattern.size() > kMostKeptPixels) Clear();
+    pixels_ += pattern.size();
+    return patterns_.emplace(key, std::move(pattern)).first->second;
+  }
+  void Clear() {
+    patterns_.clear();
+    pixels_ = 0;
+  }
+
+ private:
+  std::map<Key, PixelPattern> patterns_;
+  size_t pixels_ = 0;
+};
+
+// The bitmap font's glyphs in each direction and size, as they are drawn:
+// a bitmap text is its glyphs side by side, each drawn from here.
+PatternCache<int> bitmap_glyphs;
+
+// The glyph of c in the active direction and size, from the point where it
+// starts: its top left, or when vertical its bottom left.
+const PixelPattern& BitmapGlyph(unsigned char c) {
+  bool vertical = active_direction == Vertical;
+  int key = ((vertical ? kMaxSize + 1 : 0) + active_size) << 8 | c;
+  return bitmap_glyphs.Find(key, [c, vertical](PixelPattern& glyph) {
+    int size = active_size;
     for (int row = 0; row < kBitmapGlyphSize; ++row) {
       uint8_t bits = BitmapGlyphRow(c, row);
       for (int column = 0; bits != 0 && column < kBitmapGlyphSize; ++column) {
         if ((bits & (0x80 >> column)) == 0) continue;
         for (int dy = 0; dy < size; ++dy) {
           for (int dx = 0; dx < size; ++dx) {
-            int along = i * cell + column * size + dx;  // from the text's start
-            int across = row * size + dy;               // from the glyphs' top
-            if (active_direction == Vertical) {
-              // Turned a quarter left: the start at the bottom, tops facing left.
-              PlotPixel(x + across, y + text_extent - 1 - along);
+            int along = column * size + dx;  // from the glyph's start
+            int across = row * size + dy;    // from the glyphs' top
+            // Turned a quarter left: the start at the bottom, tops facing left.
+            if (vertical) {
+              glyph.Add(across, -along);
             } else {
-              PlotPixel(x + along, y + across);
+              glyph.Add(along, across);
             }
           }
         }
       }
     }
+    glyph.Finish();
+  });
+}
+
+void DrawBitmapText(int x, int y, const char* text) {
+  int cell = kBitmapGlyphSize * active_size;
+  int length = static_cast<int>(std::strlen(text));
+  int text_extent = cell * length;
+  InkRun ink;
+  for (int i = 0; i < length; ++i) {
+    const PixelPattern& glyph = BitmapGlyph(static_cast<unsigned char>(text[i]));
+    if (active_direction == Vertical) {
+      ink.Stamp(x, y + text_extent - 1 - i * cell, glyph);
+    } else {
+      ink.Stamp(x + i * cell, y, glyph);
+    }
   }
+  ink.Mark();
 }
 
 const StrokedGlyph& GlyphFor(const StrokedFont& font, unsigned char c) {
@@ -94,12 +147,15 @@ const StrokedGlyph& GlyphFor(const StrokedFont& font, unsigned char c) {
   return font.glyphs[index];
 }
 
-void DrawStrokedText(int x, int y, const char* text) {
+// The pixels of the text in the active font, size and direction, as offsets
+// from (x, y).
+void TraceStrokedText(const char* text, PixelPattern& pixels) {
   const StrokedFontFile& file = kStrokedFontFiles[active_slot];
   const StrokedFont& font = stroked_fonts[active_slot];
   int scale_x = file.scale_x * active_size;
   int scale_y = file.scale_y * active_size;
   bool vertical = active_direction == Vertical;
+  auto plot = [&pixels](int dx, int dy) { pixels.Add(dx, dy); };
 
   int text_extent = 0;
   if (vertical) {
@@ -126,21 +182,42 @@ void DrawStrokedText(int x, int y, const char* text) {
       }
       int along = ScaleUnits(pen_units + vertex.x - glyph.left, scale_x);
       int across = 1 + ScaleUnits(vertex.y - font.top, scale_y);
-      int screen_x = vertical ? x + across : x + along;
-      int screen_y = vertical ? y + text_extent - along : y + across;
+      int dx = vertical ? across : along;
+      int dy = vertical ? text_extent - along : across;
       // A vertex standing alone is a dot; otherwise a stroke from the last one.
       bool next_continues = v + 1 < glyph.first + glyph.count && font.vertices[v + 1].x != kPenUp;
       if (have_previous) {
-        DrawLine(previous_x, previous_y, screen_x, screen_y);
+        TraceLine(previous_x, previous_y, dx, dy, plot);
       } else if (!next_continues) {
-        PlotPixel(screen_x, screen_y);
+        plot(dx, dy);
       }
-      previous_x = screen_x;
-      previous_y = screen_y;
+      previous_x = dx;
+      previous_y = dy;
       have_previous = true;
     }
     pen_units += glyph.right - glyph.left;
   }
+  pixels.Finish();
+}
+
+// The stroked texts drawn since the fonts were read, by font, size,
+// direction and text: a text is the same pixels wherever it stands, so the
+// tile labels, drawn at every move, are worked out from the font once.
+PatternCache<std::string> traced_texts;
+
+const PixelPattern& TracedText(const char* text) {
+  std::string key;
+  key += static_cast<char>(active_slot);
+  key += static_cast<char>(active_size);
+  key += static_cast<char>(active_direction);
+  key += text;
+  return traced_texts.Find(key, [text](PixelPattern& pixels) { TraceStrokedText(text, pixels); });
+}
+
+void DrawStrokedText(int x, int y, const char* text) {
+  InkRun ink;
+  ink.Stamp(x, y, TracedText(text));
+  ink.Mark();
 }
 
 }  // namespace
@@ -149,8 +226,10 @@ void ResetText() {
   active_slot = -1;
   active_direction = Horizontal;
   active_size = 1;
-  // Forget what was read: the next run may stand in another folder.
+  // Forget what was read, and what was drawn from it: the next run may
+  // stand in another folder.
   for (bool& loaded : stroked_font_loaded) loaded = false;
+  traced_texts.Clear();
 }
 
 }  // namespace platform

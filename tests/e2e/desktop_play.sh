@@ -16,6 +16,8 @@
 # PLAY_POINTER_DISPLAY, when set, is the game's X display whose root lies on
 # the display pixel for pixel: the cursor under a still pointer is expected
 # where that server has the pointer.
+# PLAY_WINDOW_SCALE, when set, is the scale (display pixels per screen
+# pixel) at which the window must come to show the screen.
 # PLAY_POINTER_UNTOLD_AFTER_CHANGE, when set, says why the cursor under a
 # pointer that stood still through Alt+Enter is not checked (a desktop that
 # does not tell the window where that pointer is).
@@ -108,11 +110,20 @@ play_frame_on_screen() {
     sed -n 's/.*= *//p' | tr -d ,)
   [ -n "$extents" ] || return 0
   read -r left right top bottom <<<"$extents"
+  # The frame in display pixels: an Xwayland whose screen is in the
+  # output's points (KWin's, sway's at scale 2) has each of its pixels
+  # drawn as several.
+  local x_width per_x_pixel
+  x_width=$("${STACK_AS_USER[@]}" env DISPLAY="$PLAY_FRAME_WINDOW_DISPLAY" xdpyinfo |
+    sed -n 's/^ *dimensions: *\([0-9]*\)x.*/\1/p')
+  per_x_pixel=$((SCREEN_WIDTH / x_width))
+  left=$((left * per_x_pixel)) right=$((right * per_x_pixel))
+  top=$((top * per_x_pixel)) bottom=$((bottom * per_x_pixel))
   local width=$((640 * SHOT_SCALE)) height=$((480 * SHOT_SCALE))
   e2e_note "$PLAY_WHAT: screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y; frame $left $right $top $bottom"
   # What of each side is the window manager's shadow, which need not lie
   # on the screen.
-  local shadow=${PLAY_FRAME_SHADOW:-0}
+  local shadow=$((${PLAY_FRAME_SHADOW:-0} * per_x_pixel))
   left=$((left > shadow ? left - shadow : 0)) right=$((right > shadow ? right - shadow : 0))
   top=$((top > shadow ? top - shadow : 0)) bottom=$((bottom > shadow ? bottom - shadow : 0))
   [ $((SHOT_X - left)) -ge 0 ] && [ $((SHOT_Y - top)) -ge 0 ] &&
@@ -161,7 +172,9 @@ play_pointer_at() {
 play_on_desktop() {
   PLAY_WHAT=$1
   shift
-  SCREEN_WIDTH=1280 SCREEN_HEIGHT=1024
+  # The display's size in its pixels, as the stack started it.
+  local size=${STACK_SCREEN_SIZE:-1280x1024}
+  SCREEN_WIDTH=${size%x*} SCREEN_HEIGHT=${size#*x}
   local off=(500 300)
   # The pointer over the window first: where it was before is the
   # desktop's (Xwayland's idea of it is stale while it is over no X window).
@@ -182,9 +195,17 @@ play_on_desktop() {
   e2e_expect closed "${closed[@]}"
   e2e_expect quit "${closed[@]}" wait 300 escape
 
-  play_pointer_to 1275 1019
+  play_pointer_to $((SCREEN_WIDTH - 5)) $((SCREEN_HEIGHT - 5))
   e2e_start_in "$GAME_DIR" /dev/null "$@"
-  play_find_screen start
+  # Under a window manager that tells the frame, the window may take its
+  # size for that frame after it has shown.
+  if [ -n "${PLAY_WINDOW_SCALE:-}" ]; then
+    play_find_screen start "scale == $PLAY_WINDOW_SCALE"
+    [ "$SHOT_SCALE" = "$PLAY_WINDOW_SCALE" ] ||
+      e2e_fail "$PLAY_WHAT: the window shows the screen at scale $SHOT_SCALE, not $PLAY_WINDOW_SCALE"
+  else
+    play_find_screen start
+  fi
   play_frame_on_screen
   play_move "${off[@]}"
   play_expect start

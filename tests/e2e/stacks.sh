@@ -122,7 +122,8 @@ stacks_start_weston() {
 # (which needs no seat, and whose picture xwd reads). Sets STACK_X_DISPLAY,
 # STACK_XWAYLAND_DISPLAY, STACK_NESTED_WINDOW (the desktop's window on the
 # Xvfb, which takes the keys) and, where the desktop needs it,
-# STACK_POINTER_ENTERS (see play_pointer_to), and exports WAYLAND_DISPLAY,
+# STACK_POINTER_ENTERS (see play_pointer_to), for mutter STACK_NESTED_PID
+# (its process, Xwayland's parent), and exports WAYLAND_DISPLAY,
 # XDG_RUNTIME_DIR and XAUTHORITY (Xwayland's; the Xvfb asks for none).
 # KIND sway runs as nobody when the test is root: STACK_AS_USER is what runs
 # a client as the desktop's user (empty when that is the test's own).
@@ -151,6 +152,7 @@ stacks_start_nested() {
       MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x$height MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
         mutter --nested --wayland-display=wayland-test >"$log" 2>&1 &
       STACK_PIDS+=($!)
+      STACK_NESTED_PID=$!
       stacks_wait_for 20 "mutter did not start: $(tail -5 "$log")" \
         grep -q 'Using public X11 display' "$log"
       STACK_XWAYLAND_DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1)

@@ -1,8 +1,10 @@
 // The browser build's figures in headless Chromium, as a table of medians:
 // CPU at rest per Chromium process and the page's wake-ups in each loop of
-// the game and on a blank page, the time from the start of loading to the first frame, and what
-// a first visit transfers (uncompressed and brotli).
+// the game and on a blank page, the time from the start of loading to the first frame, how long
+// a kept game of many moves takes to play again at the load (page_replay.js), at full speed and
+// as slow as a phone, and what a first visit transfers (uncompressed and brotli).
 // Usage: node page_bench.js PAGE_FOLDER [ROUNDS]
+// Exits with 2 when the replay as slow as a phone takes longer than its limit.
 'use strict';
 
 const fs = require('fs');
@@ -11,6 +13,7 @@ const {chromium} = require('playwright-core');
 const {serveFolder} = require('../web/serve');
 const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} =
     require('../web/browser_figures');
+const {replayFigures} = require('./page_replay');
 
 const [folderArgument, roundsArgument] = process.argv.slice(2);
 const folder = path.resolve(folderArgument);
@@ -24,6 +27,11 @@ const kAfterClipS = 6;
 // Chromium loads its own address-bar popup in the background about half a
 // minute after it starts; the figures at rest begin after that.
 const kBrowserSettleS = 40;
+// Replays of the kept game measured, and the limit of their median as slow as
+// a phone: well under a second, as a player waits for a page; the aim is
+// 300 ms.
+const kReplayRounds = 5;
+const kReplayLimitMs = 500;
 
 function median(values) {
   const sorted = values.slice().sort((a, b) => a - b);
@@ -126,6 +134,7 @@ function row(cells, widths) {
   await sleep(Math.max(0, launched + kBrowserSettleS * 1000 - Date.now()));
   const blank = await blankFigures(browser, cdp);
   const rest = await restFigures(browser, cdp, server.url);
+  const replay = await replayFigures(browser, server.url, kReplayRounds);
   await browser.close();
   await server.stop();
 
@@ -148,6 +157,10 @@ function row(cells, widths) {
   const restAll = median(rest['main loop'].map((w) => w.total));
   console.log(`main loop above a blank page: ${(restAll - blankAll).toFixed(2)} % of a core`);
   console.log(`load to first frame: ${loadMs.toFixed(0)} ms (median of ${rounds + 2} fresh loads)`);
+  const replayOver = replay.phoneMs > kReplayLimitMs;
+  console.log(`a kept game of ${replay.moves} moves played again: ${replay.fullMs.toFixed(0)} ms, ` +
+              `${replay.phoneMs.toFixed(0)} ms on a processor ${replay.slowdown} times slower ` +
+              `(limit ${kReplayLimitMs} ms${replayOver ? ': OVER' : ''}; medians of ${kReplayRounds})`);
   const sizes = transferSizes();
   let raw = 0;
   let brotli = 0;
@@ -161,6 +174,7 @@ function row(cells, widths) {
     console.log(`  ${s.file.padEnd(30)} ${(s.raw / 1024).toFixed(1).padStart(7)} KiB ` +
                 `${(s.brotli / 1024).toFixed(1).padStart(7)} KiB brotli`);
   }
+  if (replayOver) process.exitCode = 2;
 })().catch((e) => {
   console.error(e);
   process.exit(1);

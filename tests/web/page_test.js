@@ -1258,6 +1258,19 @@ test('without its module, or with a damaged one, the page says so', async () => 
   }
 });
 
+// Some plain servers send the module as no WebAssembly ("application/
+// octet-stream"), which a streaming compile refuses.
+test('a module served without its WebAssembly type still starts, read whole', async () => {
+  const module = workerOf(pageFolder).precached.find((f) => f.endsWith('.wasm'));
+  const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
+  await q.addInitScript(canvasReader);
+  await q.route(/\/pulvaneta\.[0-9a-f]*\.wasm$/, (route) =>
+    route.fulfill({status: 200, contentType: 'application/octet-stream', path: path.join(pageFolder, module)}));
+  await q.goto(pageUrl);
+  await expectScreen(q, start, 'the start screen');
+  await q.close();
+});
+
 // Older engines as the page meets them: what each lacks, made so here, and
 // whether the page's script runs without an error there (without
 // WebAssembly the module's own loader stops with one).
@@ -1655,9 +1668,8 @@ test('a journal that cannot be played is dropped with a line in the text panel',
   }
 });
 
-// Moves a long game could have: an hour's moves for many hours.
-const kLongGameMoves = 20000;
-const kPhoneSlowdown = 4;
+// The long game the page's benchmark plays again, and the phone's slowdown.
+const {kLongGameMoves, kPhoneSlowdown} = require('../perf/page_replay');
 
 test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on right`, async () => {
   const q = await ownTab();
@@ -1675,8 +1687,6 @@ test(`a game of ${kLongGameMoves} moves is played again at the load, and goes on
     const game = [];
     for (let i = 0; i < kLongGameMoves / 2; i++) game.push(...once);
     await journalRecords(q, {header: pair.header, blocks: [game]});
-    // A phone's processor, as Lighthouse's mobile profile takes it: a
-    // quarter of this one's.
     const cdp = await q.context().newCDPSession(q);
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: kPhoneSlowdown});
     await q.reload();
