@@ -25,6 +25,9 @@ TEST(ButtonPlaceTest, ToldPlaceThenSystemPointerOnlyForAnEventWithoutWindow) {
       {"no window, entering told, no motion yet", true, false, false, true, true, kTold, true,
        true},
       {"release with no window, entering told", false, false, true, true, true, kTold, true, false},
+      // A word from before the pointer left, which SDL took first.
+      {"no window, entering told, pointer off it", false, false, true, true, false, kMotion, false,
+       false},
       // Nothing told (no X11 link, or SDL took the crossing first).
       {"no window, pointer over it", true, false, true, false, true, kSystem, true, false},
       {"no window, pointer over it, no motion yet", true, false, false, false, true, kSystem, true,
