@@ -87,6 +87,9 @@ class EventIntake {
   int pointer_x_ = 0;
   int pointer_y_ = 0;
   uint64_t pointer_recheck_until_us_ = 0;  // after a change of the window
+  // The screen point the last pointer event queued told the game.
+  int16_t told_x_ = 0;
+  int16_t told_y_ = 0;
 
   // Keys: the scan code of the last key pressed, for the text it types, and
   // whether that key was taken whole, so that its text must not count again.
