@@ -27,6 +27,9 @@ else()
 endif()
 
 install(TARGETS pulvaneta RUNTIME DESTINATION ${EXECUTABLE_INSTALL_DIR})
+# Its own GL and EGL for Wayland, found beside it (hosts/desktop/drawless_egl.h).
+install(TARGETS pulvaneta_drawless_gl pulvaneta_drawless_egl LIBRARY DESTINATION ${EXECUTABLE_INSTALL_DIR}/drawless-egl
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(PULVANETA_GAMES_LAYOUT)
   install(FILES ${GAME_CLIP_FILES} DESTINATION ${DATA_INSTALL_DIR})
   # Links to where the fonts' package puts them, relative, as Debian wants
@@ -44,7 +47,7 @@ if(PULVANETA_GAMES_LAYOUT)
 else()
   install(DIRECTORY ${GAME_DIR}/ DESTINATION ${DATA_INSTALL_DIR}
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-    PATTERN pulvaneta EXCLUDE)
+    PATTERN pulvaneta EXCLUDE PATTERN drawless-egl EXCLUDE)
 endif()
 
 file(RELATIVE_PATH DATA_FROM_LAUNCHER /prefix/${LAUNCHER_INSTALL_DIR} /prefix/${DATA_INSTALL_DIR})

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drawless_egl.h"
 #include "platform/video.h"
 #include "sdl_library.h"
 #include "terminal.h"
@@ -121,6 +122,7 @@ void StopVideo() {
 
 SDL_Window* CreateGameWindow(bool hidden) {
   int scale = WindowScale();
+  if (DriverIs("wayland")) UseDrawlessEgl();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   // A hidden window gets its name when shown: until then nothing should find it.
@@ -137,6 +139,24 @@ SDL_Window* CreateGameWindow(bool hidden) {
   return window;
 }
 
+namespace {
+
+// The window on Wayland, hidden, and the game's own buffers for it where
+// the compositor has them. SDL made it with the game's own EGL where it
+// could (drawless_egl.h); without those buffers SDL draws it, which needs
+// the system's GL: then it is made again with that.
+SDL_Window* CreateWaylandWindow(WaylandFrame& frame) {
+  SDL_Window* window = CreateGameWindow(true);
+  if ((window != nullptr && frame.Start(window)) || !UseDrawlessEgl()) return window;
+  if (window != nullptr) sdl::DestroyWindow(window);
+  GiveUpDrawlessEgl();
+  window = CreateGameWindow(true);
+  if (window != nullptr) frame.Start(window);
+  return window;
+}
+
+}  // namespace
+
 bool GameWindow::Open(const ReadyVideo& ready) {
   frame_fit_.Reset();
   x11_fullscreen_ = false;
@@ -152,14 +172,14 @@ bool GameWindow::Open(const ReadyVideo& ready) {
     // the game's own buffers draw it: SDL 2's own window surface keeps the
     // size it was first made at, and would show the screen cropped.
     bool wayland = DriverIs("wayland");
-    window_ = CreateGameWindow(wayland);
+    window_ = wayland ? CreateWaylandWindow(wayland_) : CreateGameWindow(false);
     if (window_ == nullptr) {
       StopVideo();
       return false;
     }
     if (wayland) {
       sdl::SetWindowTitle(window_, kWindowTitle);
-      if (wayland_.Start(window_)) FitWaylandOutput();
+      if (wayland_.Active()) FitWaylandOutput();
       sdl::ShowWindow(window_);
     }
   }

@@ -24,6 +24,7 @@ namespace hosts::desktop::sdl {
   X(FreeSurface)                    \
   X(GetCurrentDisplayMode)          \
   X(GetCurrentVideoDriver)          \
+  X(GetVersion)                     \
   X(GetDisplayName)                 \
   X(GetDisplayUsableBounds)         \
   X(GetGlobalMouseState)            \

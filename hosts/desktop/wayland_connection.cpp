@@ -232,6 +232,11 @@ void (*const kBufferListener[])(void) = {reinterpret_cast<void (*)(void)>(OnRele
 
 }  // namespace
 
+bool WaylandOwnBuffersChosen() {
+  const char* wanted = std::getenv("PULVANETA_WAYLAND_SHM");
+  return wanted == nullptr || std::strcmp(wanted, "0") != 0;
+}
+
 bool WaylandConnectionBroken(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   wl_display* display = nullptr;
@@ -294,9 +299,7 @@ void WaylandOutput::Stop() {
 bool WaylandFrame::Start(SDL_Window* window) {
   Stop();
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-  // Only the user's choice keeps SDL's way, for comparing the two.
-  const char* wanted = std::getenv("PULVANETA_WAYLAND_SHM");
-  if (wanted != nullptr && std::strcmp(wanted, "0") == 0) return false;
+  if (!WaylandOwnBuffersChosen()) return false;
   const Client* client = TheClient();
   wl_display* display = nullptr;
   wl_surface* surface = nullptr;

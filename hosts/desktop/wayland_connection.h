@@ -16,6 +16,11 @@ namespace hosts::desktop {
 // quit event, as if the window had been closed.
 bool WaylandConnectionBroken(SDL_Window* window);
 
+// Whether the window is to be drawn in the game's own shared-memory
+// buffers (WaylandFrame) where the compositor offers them: unless the user
+// keeps SDL's way (PULVANETA_WAYLAND_SHM=0), for comparing the two.
+bool WaylandOwnBuffersChosen();
+
 // The compositor's first output as it tells it: its current mode in pixels
 // (as the output is turned) and its scale.
 struct WaylandOutputMode {

@@ -45,7 +45,8 @@ case "$games_layout" in
     docs=(share/doc/pulvaneta/LICENSE share/doc/pulvaneta/HERSHEY-FONTS.txt)
     ;;
 esac
-for file in "$launcher" "$game" share/applications/$app_id.desktop \
+for file in "$launcher" "$game" "$(dirname "$game")/drawless-egl/libEGL.so.1" \
+  "$(dirname "$game")/drawless-egl/libGL.so.1" share/applications/$app_id.desktop \
   share/icons/hicolor/scalable/apps/$app_id.svg share/metainfo/$app_id.metainfo.xml \
   share/man/man6/pulvaneta.6 "${docs[@]}"; do
   [ -f "$prefix/$file" ] || e2e_fail "$file is not installed"

@@ -74,7 +74,9 @@ sdl=$(field Depends | tr ',' '\n' | sed -n 's/^ *libsdl2-2.0-0 *//p')
 [ "$sdl" = "(>= $needed)" ] ||
   e2e_fail "the dependency on libsdl2-2.0-0 is '$sdl'; the $count functions opened need (>= $needed)"
 
-for file in games/pulvaneta lib/games/pulvaneta/pulvaneta share/games/pulvaneta/zvuk.wav \
+for file in games/pulvaneta lib/games/pulvaneta/pulvaneta \
+  lib/games/pulvaneta/drawless-egl/libEGL.so.1 lib/games/pulvaneta/drawless-egl/libGL.so.1 \
+  share/games/pulvaneta/zvuk.wav \
   share/games/pulvaneta/tuk.wav share/doc/pulvaneta/copyright \
   share/doc/pulvaneta/changelog.Debian.gz share/man/man6/pulvaneta.6.gz \
   share/applications/net.pulvaneta.pulvaneta.desktop \

@@ -7,7 +7,8 @@
 # tenth of a second or so), CPU at rest and while the pointer moves 160
 # times a second, and the peak memory; ROUNDS rounds (default 3), medians.
 # Prints a table, and fails when Wayland's CPU while the pointer moves is
-# over its limit (DESKTOPS_NO_LIMITS=1: never). DESKTOPS_SECONDS: each CPU
+# over its limit, or the game's memory as a Wayland client is over the
+# peer's (DESKTOPS_NO_LIMITS=1: never). DESKTOPS_SECONDS: each CPU
 # figure's span (default 5). Beside the game on Wayland, the peer
 # (sgt-fifteen, through GTK's Wayland backend) in the same Weston: its
 # resident memory at its peak, and both their proportional shares; on
@@ -170,6 +171,10 @@ import collections, os, statistics, sys
 # Wayland's window drawn through SDL's GL texture took 20 to 90 % of a core
 # at 160 moves a second; its own shared-memory buffers, as little as X11's.
 WAYLAND_MOTION_LIMIT = 5.0
+# As a Wayland client the game drew into its own buffers, yet SDL 2.26 loaded
+# a GL driver and LLVM for its window: 2.6 times the peer's peak, 2 to 2.5
+# times its PSS. With the game's own EGL, less than the peer's.
+WAYLAND_MEMORY_RATIO_LIMIT = 1.0
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
     desktop, start, rest, motion, peak, scale, _, _ = line.split()
@@ -190,12 +195,20 @@ if os.path.exists(sys.argv[3]):
     for line in open(sys.argv[3]):
         who, peak, pss = line.split()
         memory[who].append((float(peak), float(pss)))
+memory_over = []
 if memory["peer"]:
     print("memory as a Wayland client in Weston, MiB: %-6s %10s %10s" % ("", "peak", "PSS"))
+    medians = {}
     for who, name in (("game", "the game"), ("peer", "sgt-fifteen")):
         r = memory[who]
-        print("  %-12s %10.1f %10.1f" % (name, statistics.median(v[0] for v in r),
-                                        statistics.median(v[1] for v in r)))
+        medians[who] = (statistics.median(v[0] for v in r), statistics.median(v[1] for v in r))
+        print("  %-12s %10.1f %10.1f" % (name, *medians[who]))
+    ratios = [g / p for g, p in zip(medians["game"], medians["peer"])]
+    print("  %-12s %10.2f %10.2f" % ("ratio", *ratios))
+    memory_over = [figure for figure, ratio in zip(("peak", "PSS"), ratios)
+                   if ratio > WAYLAND_MEMORY_RATIO_LIMIT]
+    print("limit: the game's Wayland peak and PSS at most %.1f times the peer's" %
+          WAYLAND_MEMORY_RATIO_LIMIT)
 for desktop in ("mutter", "kwin"):
     if memory["game-" + desktop] and memory["peer-" + desktop]:
         print("memory as an X11 client on %s's Xwayland, MiB: %10s %10s" % (desktop, "peak", "PSS"))
@@ -203,6 +216,6 @@ for desktop in ("mutter", "kwin"):
             r = memory[who]
             print("  %-12s %10.1f %10.1f" % (name, statistics.median(v[0] for v in r),
                                             statistics.median(v[1] for v in r)))
-if not sys.argv[2] and wayland_motion > WAYLAND_MOTION_LIMIT:
+if not sys.argv[2] and (wayland_motion > WAYLAND_MOTION_LIMIT or memory_over):
     sys.exit(1)
 PY
