@@ -63,6 +63,8 @@ void EventIntake::QueuePointer(HostEventKind kind, int window_x, int window_y, M
   event.kind = kind;
   event.button = button;
   window_.WindowToScreen(window_x, window_y, event.x, event.y);
+  queued_x_ = event.x;
+  queued_y_ = event.y;
   Queue(event);
 }
 
@@ -88,7 +90,16 @@ void EventIntake::RecheckPointer() {
   int x = 0, y = 0;
   // A held button keeps the pointer's place from the motions it captures.
   if (buttons_held_ != 0 || !window_.PointerOverWindow(x, y)) return;
-  if (pointer_known_ && x == pointer_x_ && y == pointer_y_) return;
+  // The server answers for the window as it is now; SDL sizes the window
+  // only once it has read the configure, which may still wait in its queue
+  // (mutter 48 resizes the window twice into full screen and twice back).
+  // The same place in the window is another screen point once it has.
+  int16_t screen_x = 0, screen_y = 0;
+  window_.WindowToScreen(x, y, screen_x, screen_y);
+  if (pointer_known_ && x == pointer_x_ && y == pointer_y_ && screen_x == queued_x_ &&
+      screen_y == queued_y_) {
+    return;
+  }
   pointer_known_ = true;
   pointer_x_ = x;
   pointer_y_ = y;

@@ -95,6 +95,9 @@ class EventIntake {
   WindowPoint told_;
   // SDL's motion made of the last press's own place is still to come.
   bool skip_press_motion_ = false;
+  // The screen point the last pointer event queued told the game.
+  int16_t queued_x_ = 0;
+  int16_t queued_y_ = 0;
 
   // Keys: the scan code of the last key pressed, for the text it types, and
   // whether that key was taken whole, so that its text must not count again.
