@@ -127,7 +127,14 @@ e2e_ends_with "$E2E_TMP/stdout" 'Runtime error 004 at 0000:0A21.\r\n' "no file h
 # SDL cannot be loaded (no sound output: the prompt, which the end of input
 # ends, and a line saying why), the connection to the display cannot be made
 # (the graphics error) or the knock clip cannot be opened (the report for
-# too many open files).
+# too many open files). Just below the limit that plays as ever, the game
+# may also play with the bitmap font in place of a stroked one whose file
+# found no handle free (the graphics library's own fallback): which limit
+# that is depends on what else holds a handle at that moment (the session
+# bus's connection, the sound output's opening), so it comes with the load.
+# Such a run is played and ended too, and the limits go on up to one that
+# shows the start screen as ever.
+shown=no
 for limit in $(seq 4 16); do
   xdotool mousemove 5 1020
   e2e_start_in "$GAME_DIR" /dev/null prlimit --nofile="$limit" ./pulvaneta
@@ -145,7 +152,13 @@ for limit in $(seq 4 16); do
   done
   if kill -0 "$GAME_PID" 2>/dev/null; then
     [ -n "$WINDOW" ] || e2e_fail "$limit open files: neither ended nor opened its window"
-    e2e_expect_frame "$E2E_TMP/shot.ppm" start 2
+    for _ in $(seq 30); do
+      e2e_screenshot "$E2E_TMP/shot.ppm"
+      [ "$(e2e_frame_differences "$E2E_TMP/shot.ppm" start 2)" = 0 ] && { shown=yes; break; }
+      sleep 0.2
+    done
+    [ "$shown" = yes ] ||
+      e2e_note "$limit open files: the game plays, not as ever (a font file found no handle)"
     e2e_keys Escape
   fi
   e2e_wait_game 10
@@ -158,7 +171,7 @@ for limit in $(seq 4 16); do
       e2e_fail "$limit open files: exit code 127: $(cat "$E2E_TMP/stderr")" ;;
     *) e2e_fail "$limit open files: exit code $GAME_RC: $(cat "$E2E_TMP/stderr")" ;;
   esac
-  [ "$GAME_RC" = 0 ] && break
+  [ "$GAME_RC" = 0 ] && [ "$shown" = yes ] && break
 done
-[ "$GAME_RC" = 0 ] || e2e_fail "16 open files are not enough to play"
+[ "$shown" = yes ] || e2e_fail "16 open files are not enough to play as ever"
 echo "PASS"
