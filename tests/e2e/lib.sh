@@ -257,9 +257,17 @@ e2e_keys() {
   xdotool key --delay 50 "$@"
 }
 
-# The window's contents as a PPM file.
+# The window's contents as a PPM file. On a busy machine import now and
+# then fails to read the window's image ("Resource temporarily
+# unavailable"): it is tried again, a few times.
 e2e_screenshot() {
-  import -window "$WINDOW" -depth 8 "ppm:$1"
+  local _
+  for _ in 1 2 3 4 5; do
+    import -window "$WINDOW" -depth 8 "ppm:$1" 2>"$E2E_TMP/import.log" && return 0
+    sleep 0.2
+  done
+  cat "$E2E_TMP/import.log" >&2
+  return 1
 }
 
 # What the scripted host says a run gives: NAME [--no-window] [--no-audio]

@@ -50,11 +50,15 @@ stall_after_rest() {
   # the stopped server.
   stacks_click
   sleep 0.5
-  quit_at=$(stacks_now)
+  # The time of the quit itself: the way to the button is not the game's.
   if [ "$way" = Escape ]; then
+    quit_at=$(stacks_now)
     e2e_keys Escape
   else
-    e2e_click_at $(e2e_point quit)
+    e2e_move_to $(e2e_point quit)
+    sleep 0.3
+    quit_at=$(stacks_now)
+    xdotool click 1
   fi
   expect_prompt_quit "$quit_at" "stalled after the rest, $way"
   stacks_signal_sound CONT
