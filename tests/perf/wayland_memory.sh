@@ -122,11 +122,11 @@ over = []
 for desktop, output in order:
     med = {who: [statistics.median(v[i] for v in rows[desktop, output, who]) for i in range(2)]
            for who in ("before", "game", "peer") if rows[desktop, output, who]}
-    med.setdefault("before", [float("nan")] * 2)
     ratios = [g / p for g, p in zip(med["game"], med["peer"])]
-    print("%-7s %-12s %12.1f %12.1f %12.1f %12.1f %12.1f %12.1f %12.2f %12.2f" % (
-        desktop, output, med["before"][0], med["game"][0], med["peer"][0],
-        med["before"][1], med["game"][1], med["peer"][1], *ratios))
+    before = ["%.1f" % v for v in med["before"]] if "before" in med else ["-", "-"]
+    print("%-7s %-12s %12s %12.1f %12.1f %12s %12.1f %12.1f %12.2f %12.2f" % (
+        desktop, output, before[0], med["game"][0], med["peer"][0],
+        before[1], med["game"][1], med["peer"][1], *ratios))
     over += ["%s %s %s" % (desktop, output, figure)
              for figure, ratio in zip(("peak", "PSS"), ratios) if ratio > RATIO_LIMIT]
 print("limit: the game's peak and PSS at most %.1f times the peer's on the same desktop"
