@@ -165,10 +165,49 @@ var Page = (function () {
   }
 
   // The page works offline once loaded: its service worker keeps the page,
-  // the script and the module. Pages opened from files have none.
+  // the script and the module. Pages opened from files have none. The worker
+  // comes once the module is handed over, so that its install finds it.
   function registerServiceWorker() {
     if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register('sw.js').catch(function () {});
+    // With no install to follow (the worker known already), nobody else
+    // empties the hand-over.
+    var registered = false;
+    var register = function () {
+      if (registered) return;
+      registered = true;
+      navigator.serviceWorker.register('sw.js').then(function (registration) {
+        if (!registration.installing && window.caches) caches.delete(kHandedCache).catch(function () {});
+      }).catch(function () {});
+    };
+    var bound = setTimeout(register, kHandOverBoundMs);
+    moduleHandedOver.then(function () {
+      clearTimeout(bound);
+      register();
+    });
+  }
+
+  // WebKit's worker shares no HTTP cache with the page, so that it would
+  // download the module a second time as it installs. The page hands it the
+  // module it has downloaded, through a cache the worker empties once
+  // installed; the module's name carries its content's hash, so the copy is
+  // right for any build that names it. Not kept within this bound, the worker
+  // comes anyway and fetches it itself.
+  var kHandOverBoundMs = 3000;
+  var kHandedCache = '@HANDED_CACHE@';
+  var endHandOver;
+  var moduleHandedOver = new Promise(function (resolve) { endHandOver = resolve; });
+
+  // A copy of the module's download, taken before the page reads it. A page
+  // that a worker serves has it installed already.
+  function handOverModule(name, response) {
+    if (!window.caches || !navigator.serviceWorker || navigator.serviceWorker.controller) {
+      endHandOver();
+      return;
+    }
+    var copy = response.clone();
+    caches.open(kHandedCache).then(function (cache) {
+      return cache.put(name, copy);
+    }).catch(function () {}).then(endHandOver);
   }
 
   function showAgain() { byId('again').classList.remove('unused'); }
@@ -238,6 +277,8 @@ var Page = (function () {
     },
 
     showAgain: showAgain,
+    handOverModule: handOverModule,
+    moduleNotHandedOver: function () { endHandOver(); },
   };
 
   // What the page has done, for tests and the curious: the program's exit
@@ -295,6 +336,31 @@ var Page = (function () {
   window.pulvaneta = observed;
   return api;
 })();
+
+// The module, downloaded by the page itself, streamed into its compiler as
+// it comes, and a copy handed over to the worker. A server that does not say
+// it is WebAssembly gets it read whole instead, as the runtime would.
+if (PageSupport.supported) {
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    var name = "pulvaneta.wasm";
+    var whole = function () {
+      return fetch(name, {credentials: 'same-origin'}).then(function (response) {
+        return response.arrayBuffer();
+      }).then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+    };
+    fetch(name, {credentials: 'same-origin'}).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
+      Page.handOverModule(name, response);
+      return WebAssembly.instantiateStreaming(response, imports).catch(whole);
+    }).then(function (result) {
+      receiveInstance(result.instance, result.module);
+    }, function (reason) {
+      Page.moduleNotHandedOver();
+      abort(reason);
+    });
+    return {};
+  };
+}
 
 // The page says what went wrong rather than stay blank: the module missing
 // or damaged, or the program stopped by a fault of its own.

@@ -19,6 +19,9 @@ set(named index.html HERSHEY-FONTS.txt)
 set(precached index.html pulvaneta.js pulvaneta.wasm)
 # Files whose text names other files.
 set(naming_files pulvaneta.js manifest.webmanifest index.html)
+# The cache through which the page hands the worker what it has downloaded,
+# named in the page's script and the worker.
+set(HANDED_CACHE pulvaneta-handed)
 
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
@@ -29,6 +32,7 @@ set(renames "")
 function(put file target)
   if(file IN_LIST naming_files)
     file(READ "${STAGE}/${file}" text)
+    string(REPLACE "@HANDED_CACHE@" "${HANDED_CACHE}" text "${text}")
     foreach(pair IN LISTS renames)
       string(REPLACE "=" ";" names "${pair}")
       list(GET names 0 old)

@@ -12,11 +12,20 @@ const kPrecached = [@PRECACHED_FILES@];
 const kFolder = [@FOLDER_FILES@];
 // The page of this build names this script.
 const kPageScript = '@PAGE_SCRIPT@';
+// What the page hands over of its own download (the module, by its name):
+// emptied once the worker is installed.
+const kHandedCache = '@HANDED_CACHE@';
 
 // The page's own download serves: the files named by their content are
-// right wherever the browser holds them, and the page is right if it names
-// this build's script. Only what is not so comes again, past the HTTP cache.
+// right wherever the browser holds them (handed over by the page, or in the
+// HTTP cache, which WebKit's worker does not share), and the page is right if
+// it names this build's script. Only what is not so comes again, past the
+// HTTP cache.
 async function fetchForCache(file) {
+  if (file !== './') {
+    const handed = await caches.open(kHandedCache).then((cache) => cache.match(file));
+    if (handed) return handed;
+  }
   const held = await fetch(file, {cache: 'force-cache'});
   if (held.ok && (file !== './' || (await held.clone().text()).includes(`"${kPageScript}"`))) {
     return held;
@@ -29,7 +38,7 @@ self.addEventListener('install', (event) => {
     const response = await fetchForCache(file);
     if (!response.ok) throw new Error(`${file}: ${response.status}`);
     await cache.put(file, response);
-  }))));
+  }))).then(() => caches.delete(kHandedCache)));
 });
 
 self.addEventListener('activate', (event) => {

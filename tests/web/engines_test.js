@@ -3,10 +3,11 @@
 // Safari and of every browser on an iPhone, through WebKitWebDriver and its
 // MiniBrowser on an Xvfb display of its own. In each: the start screen as the
 // desktop build draws it, a move, the audio started by the click, the game
-// kept across a reload, and a first visit that fetches no file twice; every click heard, through a PulseAudio server
-// of the test's own whose null sink "heard" the test records from its
-// monitor, also after the page's audio has rested. Prints "N passed, N
-// failed".
+// kept across a reload, and a first visit that fetches no file twice; every
+// click heard, one a second and after the page's audio has rested, through a
+// sound server of the test's own whose null sink "heard" it records from the
+// sink's monitor: PulseAudio, then PipeWire with pipewire-pulse, each as a
+// desktop runs it. Prints "N passed, N failed".
 // Usage: node engines_test.js RECORDS PAGE_FOLDER
 'use strict';
 
@@ -120,29 +121,78 @@ const kHeardLevel = 1000;
 // A click is heard within this long of its release (the output's latency).
 const kHeardWithinMs = 600;
 
-// A PulseAudio server of the test's own, its default sink the null sink
-// "heard", and a recording of that sink's monitor: heardNear(ms) tells
-// whether anything sounded within kHeardWithinMs after a wall-clock time.
-async function startSound() {
-  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'pulvaneta-engines-sound-'));
+// PipeWire, WirePlumber and pipewire-pulse in RUNTIME, on a session bus of
+// their own (added to ENV), each pushed to SERVERS as it starts. WirePlumber's
+// Bluetooth monitor is off: it needs logind, without which WirePlumber quits.
+async function startPipeWire(runtime, env, servers) {
+  const bus = path.join(runtime, 'bus');
+  servers.push(startProcess('dbus-daemon', ['--session', '--nofork', `--address=unix:path=${bus}`],
+                            {stdio: 'ignore', env}));
+  await until('the session bus', () => fs.existsSync(bus), kStartBoundMs);
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${bus}`;
+  const config = path.join(runtime, '.config', 'wireplumber');
+  fs.mkdirSync(path.join(config, 'bluetooth.lua.d'), {recursive: true});
+  fs.mkdirSync(path.join(config, 'wireplumber.conf.d'), {recursive: true});
+  fs.writeFileSync(path.join(config, 'bluetooth.lua.d', '80-no-bluetooth.lua'),
+                   'bluez_monitor.enabled = false\n');
+  fs.writeFileSync(path.join(config, 'wireplumber.conf.d', '80-no-bluetooth.conf'),
+                   'wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n' +
+                   '    monitor.bluez.seat-monitoring = disabled\n  }\n}\n');
+  servers.push(startProcess('pipewire', [], {stdio: 'ignore', env}));
+  await until('PipeWire', () => fs.existsSync(path.join(runtime, 'pipewire-0')), kStartBoundMs);
+  servers.push(startProcess('wireplumber', [], {stdio: 'ignore', env}));
+  servers.push(startProcess('pipewire-pulse', [], {stdio: 'ignore', env}));
+}
+
+// A sound server of the test's own, KIND 'pulseaudio' or 'pipewire' (with
+// WirePlumber and pipewire-pulse on a session bus of its own, as a desktop
+// runs them), its default sink the null sink "heard", and a recording of that
+// sink's monitor: heardAfter(ms) tells whether anything sounded within
+// kHeardWithinMs after a wall-clock time. The browsers reach either through
+// the PulseAudio protocol, as WebKitGTK's GStreamer and Firefox play.
+async function startSound(kind) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), `pulvaneta-engines-${kind}-`));
   const env = {...process.env, XDG_RUNTIME_DIR: runtime, HOME: runtime,
                PULSE_SERVER: `unix:${runtime}/pulse/native`};
-  const server = startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
-                                      '--use-pid-file=no', '-L', 'module-native-protocol-unix',
-                                      '-L', `module-null-sink sink_name=heard rate=${kRate} channels=1`],
-                       {stdio: 'ignore', env});
-  const pactl = (...args) => execFileSync('pactl', args, {env, stdio: 'pipe', timeout: 5000});
+  // The recorder's own latency setting would hold back what it hands over.
+  delete env.PULSE_LATENCY_MSEC;
+  delete env.PIPEWIRE_RUNTIME_DIR;
+  const servers = [];
+  const stopServers = () => {
+    for (const server of servers) server.kill();
+    fs.rmSync(runtime, {recursive: true, force: true});
+  };
+  const pactl = (...args) => String(execFileSync('pactl', args, {env, stdio: 'pipe', timeout: 5000}));
+  // What pactl prints, or null while the server refuses.
+  const ask = (...args) => {
+    try {
+      return pactl(...args);
+    } catch (e) {
+      return null;
+    }
+  };
   try {
-    await until('the sound server', async () => {
-      try {
-        return String(pactl('list', 'short', 'sinks')).includes('heard');
-      } catch (e) {
-        return false;
-      }
-    }, kStartBoundMs);
-    pactl('set-default-sink', 'heard');
+    if (kind === 'pipewire') {
+      await startPipeWire(runtime, env, servers);
+    } else {
+      servers.push(startProcess('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+                                               '--use-pid-file=no', '-L', 'module-native-protocol-unix',
+                                               '-L', `module-null-sink sink_name=heard rate=${kRate} channels=1`],
+                                {stdio: 'ignore', env}));
+    }
+    await until('the sound server', () => ask('info') !== null, kStartBoundMs);
+    // pipewire-pulse answers before WirePlumber has set the graph up: until
+    // then it refuses a sink ("Not supported").
+    if (kind === 'pipewire') {
+      await until('the null sink', () => ask('load-module', 'module-null-sink', 'sink_name=heard',
+                                             `rate=${kRate}`, 'channels=1') !== null, kStartBoundMs);
+    }
+    await until('the sink heard', () => (ask('list', 'short', 'sinks') || '').includes('heard'),
+                kStartBoundMs);
+    await until('the default sink', () => ask('set-default-sink', 'heard') !== null &&
+                                          (ask('get-default-sink') || '').trim() === 'heard', kStartBoundMs);
   } catch (e) {
-    server.kill();
+    stopServers();
     throw e;
   }
   const recorder = startProcess('parec', ['-d', 'heard.monitor', '--raw', '--format=s16le',
@@ -152,6 +202,7 @@ async function startSound() {
   const pieces = [];
   recorder.stdout.on('data', (data) => pieces.push({at: Date.now(), data}));
   return {
+    kind,
     env,
     // The first sound within kHeardWithinMs of a release (a wall-clock
     // time), in ms after it; null if none.
@@ -168,8 +219,7 @@ async function startSound() {
     },
     stop() {
       recorder.kill();
-      server.kill();
-      fs.rmSync(runtime, {recursive: true, force: true});
+      stopServers();
     },
   };
 }
@@ -235,11 +285,18 @@ async function webkitEngine() {
                        {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, where, body) => {
-    const response = await fetch(base + where, {
-      method, headers: {'Content-Type': 'application/json'},
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(kStartBoundMs)});
-    const answer = await response.json();
+    let response;
+    let answer;
+    try {
+      response = await fetch(base + where, {
+        method, headers: {'Content-Type': 'application/json'},
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(kStartBoundMs)});
+      answer = await response.json();
+    } catch (e) {
+      // Which command the driver did not answer.
+      throw new Error(`${method} ${where.replace(/^\/session\/[^/]+/, '')}: ${e.message}`);
+    }
     if (!response.ok) throw new Error(`${where}: ${JSON.stringify(answer.value)}`);
     return answer.value;
   };
@@ -311,8 +368,12 @@ async function clickAt(tab, box, point) {
                   box.y + (point.y + 0.5) * box.height / kHeight);
 }
 
+// Each check: its name, its body, what the engine must be able to do
+// (needs), and whether it is about the sound (sound: played on every sound
+// server, the others on the first).
 const checks = [
-  ['the start screen equals the desktop build\'s, and a click moves tile 88, heard', async (tab) => {
+  {name: 'the start screen equals the desktop build\'s, and a click moves tile 88, heard', sound: true,
+   body: async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     await clickAt(tab, box, kTile88);
     const releasedAt = Date.now();
@@ -320,10 +381,10 @@ const checks = [
     // The first gesture starts the audio, in time for its own click.
     await sleep(kHeardWithinMs + 200);
     if (sound.heardAfter(releasedAt) === null) throw new Error('the first click was not heard');
-  }],
+  }},
   // Where the driver gives a real touch (WebKitWebDriver; Firefox's here
   // synthesizes none).
-  ['the first tap on a touch screen is heard', async (tab) => {
+  {name: 'the first tap on a touch screen is heard', needs: 'tap', body: async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     await tab.tap(box.x + (kTile88.x + 0.5) * box.width / kWidth,
                   box.y + (kTile88.y + 0.5) * box.height / kHeight);
@@ -331,8 +392,9 @@ const checks = [
     await expectScreen(tab, moved, 'the move');
     await sleep(kHeardWithinMs + 200);
     if (sound.heardAfter(releasedAt) === null) throw new Error('the first tap was not heard');
-  }, 'tap'],
-  ['every click is heard, one a second and after the audio has rested', async (tab) => {
+  }},
+  {name: 'every click is heard, one a second and after the audio has rested', sound: true,
+   body: async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     // Tile 88 there and back: three clicks a second apart, then three each
     // after a rest of the page's audio (3 s without a sound).
@@ -348,10 +410,10 @@ const checks = [
       if (delay === null) missed.push(`${i + 1} (after ${gaps[i]} ms)`);
       delays.push(delay === null ? 'none' : `${delay.toFixed(0)} ms`);
     }
-    console.log(`  ${tab.engine}: heard after the release: ${delays.join(', ')}`);
+    console.log(`  ${tab.engine} on ${sound.kind}: heard after the release: ${delays.join(', ')}`);
     if (missed.length > 0) throw new Error(`clicks not heard: ${missed.join(', ')} of ${gaps.length}`);
-  }],
-  ['a reload after the move finds the game as it was, and goes on right', async (tab) => {
+  }},
+  {name: 'a reload after the move finds the game as it was, and goes on right', body: async (tab) => {
     const box = await expectScreen(tab, start, 'the start screen');
     await clickAt(tab, box, kTile88);
     await expectScreen(tab, moved, 'the move');
@@ -366,14 +428,14 @@ const checks = [
       const s = await tab.evaluate(pageScreen);
       return region(s.pixels, kExtraCell) === region(start, kExtraCell);
     }).catch(() => { throw new Error('the move after the reload did not come'); });
-  }],
+  }},
 ];
 
 // What an engine's first visit fetches twice that it should not: WebKit's
-// worker fetches the page, the script and the module again as it installs,
-// since it shares no HTTP cache with the page (even the page's own fetch
-// with 'force-cache' misses there).
-const kFetchedAgain = {'WebKitGTK': ['/', /^\/pulvaneta\.[0-9a-f]{12}\.js$/, /^\/pulvaneta\.[0-9a-f]{12}\.wasm$/]};
+// worker, in WebDriver's private sessions, which keep no HTTP cache, fetches
+// the page and the script again as it installs (even the page's own fetch
+// with 'force-cache' misses there); the module the page hands it.
+const kFetchedAgain = {'WebKitGTK': ['/', /^\/pulvaneta\.[0-9a-f]{12}\.js$/]};
 
 // A first visit on a server of its own, until the worker controls the page.
 async function firstVisit(engine) {
@@ -395,53 +457,66 @@ async function firstVisit(engine) {
   }
 }
 
+// The sound servers a player's desktop runs; the checks of the sound are
+// played on each, the others on the first.
+const kSoundServers = ['pulseaudio', 'pipewire'];
+
 (async () => {
   let passed = 0;
   let failed = 0;
+  const pass = (what) => {
+    passed++;
+    console.log(`PASS ${what}`);
+  };
+  const fail = (what, e) => {
+    failed++;
+    console.log(`FAIL ${what}: ${e.message}`);
+  };
   const server = await serveFolder(pageFolder);
-  try {
-    sound = await startSound();
-  } catch (e) {
-    console.log(`FAIL no sound server: ${e.message}`);
-    console.log('0 passed, 2 failed');
-    process.exit(1);
-  }
-  for (const makeEngine of [firefoxEngine, webkitEngine]) {
-    let engine;
+  for (const [serverIndex, kind] of kSoundServers.entries()) {
     try {
-      engine = await makeEngine();
+      sound = await startSound(kind);
     } catch (e) {
-      failed += 1;
-      console.log(`FAIL ${makeEngine.name}: cannot start: ${e.message}`);
+      fail(`no ${kind} server`, e);
       continue;
     }
-    for (const [name, body, needs] of checks) {
-      if (needs && !engine.can.includes(needs)) continue;
-      let tab = null;
+    const first = serverIndex === 0;
+    for (const makeEngine of [firefoxEngine, webkitEngine]) {
+      let engine;
       try {
-        tab = await engine.open(server.url);
-        await body(tab);
-        passed++;
-        console.log(`PASS ${engine.name}: ${name}`);
+        engine = await makeEngine();
       } catch (e) {
-        failed++;
-        console.log(`FAIL ${engine.name}: ${name}: ${e.message}`);
-      } finally {
-        if (tab) await tab.close().catch(() => {});
+        fail(`${makeEngine.name} on ${kind}: cannot start`, e);
+        continue;
       }
+      for (const {name, body, needs, sound: aboutSound} of checks) {
+        if ((needs && !engine.can.includes(needs)) || (!first && !aboutSound)) continue;
+        const what = `${engine.name}${first ? '' : ` on ${kind}`}: ${name}`;
+        let tab = null;
+        try {
+          tab = await engine.open(server.url);
+          await body(tab);
+          pass(what);
+        } catch (e) {
+          fail(what, e);
+        } finally {
+          if (tab) await tab.close().catch(() => {});
+        }
+      }
+      if (first) {
+        const what = `${engine.name}: a first visit fetches each file once, but what its worker cannot share`;
+        try {
+          await firstVisit(engine);
+          pass(what);
+        } catch (e) {
+          fail(what, e);
+        }
+      }
+      await engine.close();
     }
-    try {
-      await firstVisit(engine);
-      passed++;
-      console.log(`PASS ${engine.name}: a first visit fetches each file once, but what its worker cannot share`);
-    } catch (e) {
-      failed++;
-      console.log(`FAIL ${engine.name}: a first visit fetches each file once, but what its worker cannot share: ${e.message}`);
-    }
-    await engine.close();
+    sound.stop();
   }
   await server.stop();
-  sound.stop();
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);
 })();

@@ -1258,6 +1258,19 @@ test('without its module, or with a damaged one, the page says so', async () => 
   }
 });
 
+// Some plain servers send the module as no WebAssembly ("application/
+// octet-stream"), which a streaming compile refuses.
+test('a module served without its WebAssembly type still starts, read whole', async () => {
+  const module = workerOf(pageFolder).precached.find((f) => f.endsWith('.wasm'));
+  const q = await browser.newPage({...kDesktop, serviceWorkers: 'block'});
+  await q.addInitScript(canvasReader);
+  await q.route(/\/pulvaneta\.[0-9a-f]*\.wasm$/, (route) =>
+    route.fulfill({status: 200, contentType: 'application/octet-stream', path: path.join(pageFolder, module)}));
+  await q.goto(pageUrl);
+  await expectScreen(q, start, 'the start screen');
+  await q.close();
+});
+
 // Older engines as the page meets them: what each lacks, made so here, and
 // whether the page's script runs without an error there (without
 // WebAssembly the module's own loader stops with one).

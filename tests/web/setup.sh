@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the browser test and the page's benchmark need when it is
-# missing: Chromium, Firefox ESR, WebKitGTK's driver, Xvfb and PulseAudio
-# for the engine test, Node.js with npm, and the npm packages playwright-core,
+# missing: Chromium, Firefox ESR, WebKitGTK's driver, Xvfb, PulseAudio and
+# PipeWire (with WirePlumber, pipewire-pulse and a session bus) for the
+# engine test, Node.js with npm, and the npm packages playwright-core,
 # puppeteer-core and lighthouse as package-lock.json pins them: versions that
 # Debian 12's own Node.js 18 and npm 9 install and run (no range in the lock
 # that npm 9 cannot read, such as "latest").
