@@ -105,7 +105,10 @@ done
 python3 - "$E2E_TMP/rounds" "${WAYLAND_MEMORY_NO_LIMITS:-}" <<'PY'
 import collections, statistics, sys
 # SDL 2.26 loaded a GL driver and LLVM for the game's Wayland window: three
-# to four times the peer's memory. With the game's own EGL, no more than it.
+# to four times the peer's memory. With the game's own EGL, less than it at
+# the tests' output. At 2560 x 2048 at scale 2 the window is 1920 x 1440
+# pixels (2552 x 1994 tiled in sway), and its three buffers of 10.8 MiB
+# alone are more than the peer's whole peak on mutter and KWin: over there.
 RATIO_LIMIT = 1.0
 rows = collections.defaultdict(list)
 order = []
