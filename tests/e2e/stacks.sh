@@ -228,16 +228,7 @@ CONFIG
 }
 
 # An Xvfb of WIDTH x HEIGHT, as e2e_start_xvfb starts one.
-stacks_start_xvfb() {
-  : >"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  stacks_wait_for 10 "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")" \
-    grep -q '[0-9]' "$E2E_TMP/display"
-  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
-  e2e_bus_knows_display
-}
+stacks_start_xvfb() { e2e_start_xvfb_screen "$1x$2x24"; }
 
 # Whether the X server's focus is on WINDOW.
 stacks_focus_is() {
