@@ -63,6 +63,8 @@ void EventIntake::QueuePointer(HostEventKind kind, int window_x, int window_y, M
   event.kind = kind;
   event.button = button;
   window_.WindowToScreen(window_x, window_y, event.x, event.y);
+  queued_x_ = event.x;
+  queued_y_ = event.y;
   Queue(event);
 }
 
@@ -88,7 +90,16 @@ void EventIntake::RecheckPointer() {
   int x = 0, y = 0;
   // A held button keeps the pointer's place from the motions it captures.
   if (buttons_held_ != 0 || !window_.PointerOverWindow(x, y)) return;
-  if (pointer_known_ && x == pointer_x_ && y == pointer_y_) return;
+  // The server answers for the window as it is now; SDL sizes the window
+  // only once it has read the configure, which may still wait in its queue
+  // (mutter 48 resizes the window twice into full screen and twice back).
+  // The same place in the window is another screen point once it has.
+  int16_t screen_x = 0, screen_y = 0;
+  window_.WindowToScreen(x, y, screen_x, screen_y);
+  if (pointer_known_ && x == pointer_x_ && y == pointer_y_ && screen_x == queued_x_ &&
+      screen_y == queued_y_) {
+    return;
+  }
   pointer_known_ = true;
   pointer_x_ = x;
   pointer_y_ = y;
@@ -211,15 +222,19 @@ void EventIntake::TakeButton(const SDL_MouseButtonEvent& event, bool down) {
     if (buttons_held_ == 0) sdl::CaptureMouse(SDL_FALSE);
   }
   ButtonPlaceFacts facts;
+  facts.press = down;
   facts.names_window = event.windowID != 0;
   facts.motion_known = pointer_known_;
   facts.motion = {pointer_x_, pointer_y_};
   facts.event = {event.x, event.y};
   if (!facts.names_window) {
+    facts.told_over_window = told_over_window_;
+    facts.told = told_;
     facts.system_over_window = window_.PointerOverWindow(facts.system.x, facts.system.y);
   }
   ButtonPlace place = PlaceButton(facts);
-  if (place.from_system) {
+  skip_press_motion_ = place.skip_press_motion;
+  if (place.replaces_motion) {
     pointer_known_ = true;
     pointer_x_ = place.point.x;
     pointer_y_ = place.point.y;
@@ -231,6 +246,10 @@ void EventIntake::TakeButton(const SDL_MouseButtonEvent& event, bool down) {
 void EventIntake::TakeSdlEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
+      if (skip_press_motion_ && event.motion.state != 0) {
+        skip_press_motion_ = false;
+        break;
+      }
       pointer_known_ = true;
       pointer_x_ = event.motion.x;
       pointer_y_ = event.motion.y;
@@ -270,6 +289,12 @@ void EventIntake::TakeSdlQueue() {
 }
 
 void EventIntake::PumpWindowEvents() {
+  // Before SDL takes them: what the X server's events say of the pointer.
+  X11PointerTold told = X11PointerToldInQueue(window_.X11());
+  if (told.kind != X11PointerTold::Kind::None) {
+    told_over_window_ = told.kind == X11PointerTold::Kind::Over;
+    told_ = {told.x, told.y};
+  }
   sdl::PumpEvents();
   last_pump_us_ = clock_.NowUs();
   TakeSdlQueue();
@@ -285,6 +310,9 @@ void EventIntake::TakeXlibMotions(X11Source source) {
     for (int i = 0; i < motions.count; ++i) {
       int x = clip ? std::clamp(motions.x[i], 0, width - 1) : motions.x[i];
       int y = clip ? std::clamp(motions.y[i], 0, height - 1) : motions.y[i];
+      told_over_window_ = true;
+      told_ = {x, y};
+      skip_press_motion_ = false;
       if (pointer_known_ && x == pointer_x_ && y == pointer_y_) continue;
       pointer_known_ = true;
       pointer_x_ = x;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "audio_output.h"
+#include "button_place.h"
 #include "game_window.h"
 #include "host_clock.h"
 #include "platform/event_ring.h"
@@ -87,6 +88,16 @@ class EventIntake {
   int pointer_x_ = 0;
   int pointer_y_ = 0;
   uint64_t pointer_recheck_until_us_ = 0;  // after a change of the window
+  // Where the X server's events last put the pointer (the crossings and core
+  // motions SDL is about to take, the motions taken past SDL), for a button
+  // SDL sends with no window (PlaceButton).
+  bool told_over_window_ = false;
+  WindowPoint told_;
+  // SDL's motion made of the last press's own place is still to come.
+  bool skip_press_motion_ = false;
+  // The screen point the last pointer event queued told the game.
+  int16_t queued_x_ = 0;
+  int16_t queued_y_ = 0;
 
   // Keys: the scan code of the last key pressed, for the text it types, and
   // whether that key was taken whole, so that its text must not count again.

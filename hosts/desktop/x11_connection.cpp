@@ -39,6 +39,8 @@ using GetWindowPropertyFunction = int (*)(Display*, Window, Atom, long, long, Bo
 
 using QueuedFunction = int (*)(Display*, int);
 using EventFunction = int (*)(Display*, XEvent*);
+using EventPredicate = Bool (*)(Display*, XEvent*, XPointer);
+using CheckIfEventFunction = Bool (*)(Display*, XEvent*, EventPredicate, XPointer);
 using EventDataFunction = Bool (*)(Display*, XGenericEventCookie*);
 using FreeEventDataFunction = void (*)(Display*, XGenericEventCookie*);
 using QueryExtensionFunction = Bool (*)(Display*, const char*, int*, int*, int*);
@@ -171,6 +173,36 @@ int ReadProperty(Display* display, Window window, const char* name, long* items,
 bool X11ShortcutWanted() {
   const char* wanted = std::getenv("PULVANETA_X11_SHORTCUT");
   return wanted == nullptr || std::strcmp(wanted, "0") != 0;
+}
+
+// What X11PointerToldInQueue found so far.
+struct ToldScan {
+  Window window = 0;
+  X11PointerTold told;
+};
+
+// Called by Xlib for each queued event, with the display locked: it only
+// reads the event, and matches none, so that the queue stays as it was.
+Bool NotePointerTold(Display*, XEvent* event, XPointer arg) {
+  auto* scan = reinterpret_cast<ToldScan*>(arg);
+  switch (event->type) {
+    case EnterNotify:
+      if (event->xcrossing.window == scan->window) {
+        scan->told = {X11PointerTold::Kind::Over, event->xcrossing.x, event->xcrossing.y};
+      }
+      break;
+    case MotionNotify:
+      if (event->xmotion.window == scan->window) {
+        scan->told = {X11PointerTold::Kind::Over, event->xmotion.x, event->xmotion.y};
+      }
+      break;
+    case LeaveNotify:
+      if (event->xcrossing.window == scan->window) scan->told = {X11PointerTold::Kind::Off, 0, 0};
+      break;
+    default:
+      break;
+  }
+  return False;
 }
 #endif
 
@@ -336,6 +368,24 @@ X11Motions X11TakeMotions(const X11Link& link, X11Source source) {
   motions.others_waiting = true;
 #endif
   return motions;
+}
+
+X11PointerTold X11PointerToldInQueue(const X11Link& link) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static const auto check_if = XlibFunction<CheckIfEventFunction>("XCheckIfEvent");
+  auto* display = static_cast<Display*>(link.display);
+  if (display == nullptr || check_if == nullptr) return {};
+  ToldScan scan;
+  scan.window = link.window;
+  // Goes through the queue, reads the socket without waiting, and goes
+  // through what came: SDL's pump right after finds the same events.
+  XEvent unused;
+  check_if(display, &unused, NotePointerTold, reinterpret_cast<XPointer>(&scan));
+  return scan.told;
+#else
+  (void)link;
+  return {};
+#endif
 }
 
 void X11UseCorePointerEvents(const X11Link& link) {

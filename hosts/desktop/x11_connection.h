@@ -49,6 +49,15 @@ struct X11Motions {
   bool others_waiting = false;
 };
 
+// Where the X server's events waiting in Xlib's queue last put the pointer
+// (X11PointerToldInQueue): over the window at a place, off it, or nothing
+// said.
+struct X11PointerTold {
+  enum class Kind : uint8_t { None, Over, Off };
+  Kind kind = Kind::None;
+  int x = 0, y = 0;  // in the window's coordinates, when over it
+};
+
 // The window's link, through which the host takes the window past SDL (the
 // X11 shortcut: the wait on the socket, the pointer motions, the small
 // updates). Empty under other drivers, and when the environment says
@@ -81,6 +90,14 @@ enum class X11Source : uint8_t { Queue, Socket };
 // and again, and a motion needs none of what else it does. Stops at the
 // first event of another kind, which is left for SDL.
 X11Motions X11TakeMotions(const X11Link& link, X11Source source);
+
+// Looks through Xlib's queue (after reading what the socket holds), taking
+// nothing from it, for the last crossing or core motion of the pointer at
+// the window: SDL 3 drops the motion of the pointer's entering (its own
+// place is then still where the pointer left), and the X server's crossing
+// event is where the game learns that place. XInput motions are not read
+// here: SDL, which takes them, keeps its place by them.
+X11PointerTold X11PointerToldInQueue(const X11Link& link);
 
 // SDL asks for the raw events of every pointer motion and button anywhere on
 // the screen, for relative mouse mode and a cache of the global pointer

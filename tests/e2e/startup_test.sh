@@ -12,6 +12,10 @@ e2e_start_xvfb
 xdotool mousemove 5 1020
 e2e_expect start
 e2e_expect pointed move 100 50
+# Resized under the still pointer (window pixel 201,101 below), the frame
+# moves to 180,110 at scale 1: the pointer stands in the border above screen
+# point 21,0, and the cursor follows it to that edge, as a motion there takes it.
+e2e_expect resized move 100 50 wait 300 move 21 0
 e2e_expect quit escape
 export SDL_AUDIODRIVER=dummy  # a sound output everywhere, so no K/P prompt
 e2e_start_game
@@ -44,9 +48,10 @@ e2e_expected_cursor pointed
 [ "$(e2e_pixel "$E2E_TMP/pointed.shot.ppm" 200 100)" = 0,0,0 ] || e2e_fail "no cursor at 100,50"
 
 # A window resized by hand keeps whole pixels: at 1000 x 700 the scale is 1
-# and the frame sits in the middle with black borders.
+# and the frame sits in the middle with black borders; the cursor follows
+# the pointer that stood still.
 xdotool windowsize "$WINDOW" 1000 700
-e2e_expect_frame "$E2E_TMP/resized.shot.ppm" pointed 1 180 110
+e2e_expect_frame "$E2E_TMP/resized.shot.ppm" resized 1 180 110
 e2e_borders_black "$E2E_TMP/resized.shot.ppm" 1 180 110
 
 peak=$(e2e_peak_rss_kib)
