@@ -194,7 +194,7 @@ e2e_start_xvfb_screen() {
   read -r first last <<<"$range"
   for ((number = first; number <= last; number++)); do
     lock=/tmp/.X$number-lock
-    holder=$(tr -dc 0-9 <"$lock" 2>/dev/null) || holder=
+    holder=$(tr -dc 0-9 2>/dev/null <"$lock") || holder=
     [ -n "$holder" ] && [ -d "/proc/$holder" ] && continue
     Xvfb ":$number" -screen 0 "$1" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -219,7 +219,7 @@ e2e_xvfb_answers() {
   local _
   for _ in $(seq 200); do
     kill -0 "$XVFB_PID" 2>/dev/null || return 1
-    if [ "$(tr -dc 0-9 <"/tmp/.X$1-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
+    if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X$1-lock")" = "$XVFB_PID" ] &&
       xwininfo -root -display ":$1" >/dev/null 2>&1; then
       return 0
     fi
