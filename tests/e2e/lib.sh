@@ -190,6 +190,7 @@ e2e_start_xvfb() { e2e_start_xvfb_screen 1280x1024x24; }
 # file first keeps it; the other one ends, and its test tries the next.
 e2e_start_xvfb_screen() {
   local range first last number lock holder
+  local taken='already active|Cannot establish any listening sockets|Could not create server lock file'
   range=$(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../private_x_displays")
   read -r first last <<<"$range"
   for ((number = first; number <= last; number++)); do
@@ -205,8 +206,9 @@ e2e_start_xvfb_screen() {
     fi
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
-    # Another server has the number; any other reason to end is a fault.
-    grep -qE 'already active|Cannot establish any listening sockets' "$E2E_TMP/xvfb.log" ||
+    # Another server has the number, or another user's stale lock keeps it
+    # from us; any other reason to end is a fault.
+    grep -qE "$taken" "$E2E_TMP/xvfb.log" ||
       { cat "$E2E_TMP/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
   done
   e2e_fail "Xvfb did not start: every display number from $first to $last is taken"

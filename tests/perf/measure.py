@@ -161,6 +161,10 @@ class Xvfb:
     one that finds the number taken ends and the next is tried."""
 
     START_BOUND_S = 10
+    # What it says when another server has the number, or another user's
+    # stale lock keeps it from us; any other reason to end is a fault.
+    NUMBER_TAKEN = ("already active", "Cannot establish any listening sockets",
+                    "Could not create server lock file")
 
     def __init__(self, screen="1280x1024x24"):
         first, last = private_x_displays()
@@ -183,8 +187,7 @@ class Xvfb:
             if self.process.poll() is not None:
                 self.log.seek(0)
                 said = self.log.read().decode(errors="replace")
-                # Another server has the number; any other reason to end is a fault.
-                if "already active" in said or "Cannot establish any listening sockets" in said:
+                if any(taken in said for taken in self.NUMBER_TAKEN):
                     return False
                 raise Failure(f"Xvfb did not start: {said}")
             # Its lock names it, or the answer could be another server's.

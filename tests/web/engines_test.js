@@ -317,8 +317,10 @@ async function startXvfb(screen) {
       display.kill();
       throw new Error(`Xvfb did not answer on :${number}`);
     }
-    // Another server has the number; any other reason to end is a fault.
-    if (!/already active|Cannot establish any listening sockets/.test(said)) {
+    // Another server has the number, or another user's stale lock keeps it
+    // from us; any other reason to end is a fault.
+    if (!/already active|Cannot establish any listening sockets|Could not create server lock file/
+             .test(said)) {
       throw new Error(`Xvfb gave no display: ${said}`);
     }
   }
