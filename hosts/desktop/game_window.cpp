@@ -384,7 +384,7 @@ void GameWindow::RepaintAll() {
 }
 
 void GameWindow::ShowHeldFrame() {
-  if (window_ != nullptr && wayland_.Active()) wayland_.ShowHeld();
+  if (window_ != nullptr && wayland_.Active() && wayland_.FrameWaiting()) RepaintAll();
 }
 
 void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion& dirty,
@@ -392,7 +392,15 @@ void GameWindow::Present(const uint8_t* framebuffer, const platform::DirtyRegion
   framebuffer_ = framebuffer;
   if (window_ == nullptr) return;
   common::PixelTarget target;
-  if (!CurrentSurface(target)) return;
+  if (!CurrentSurface(target)) {
+    // The compositor holds every buffer on Wayland: the frame is drawn
+    // whole, as it is then, once one is let go (ShowHeldFrame).
+    if (wayland_.Active()) {
+      drawn_cursor_ = cursor;
+      repaint_all_ = true;
+    }
+    return;
+  }
   if (repaint_all_) {
     drawn_cursor_ = cursor;
     RepaintAll();

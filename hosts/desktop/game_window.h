@@ -50,7 +50,8 @@ class GameWindow {
                platform::CursorState cursor);
   // Paints the whole window again (it was exposed, resized...).
   void RepaintAll();
-  // Shows what waited for the compositor to let go of a buffer (Wayland).
+  // Draws the frame that found every buffer held, once the compositor has
+  // let go of one (Wayland).
   void ShowHeldFrame();
   void ToggleFullscreen();
   // Once the window manager has said what frame it puts around the window:

@@ -18,39 +18,54 @@ void BufferRing::Reset(int width, int height) {
   width_ = width;
   height_ = height;
   last_ = kBuffers - 1;
+  shown_ = false;
+  taken_ = -1;
   for (int i = 0; i < kBuffers; ++i) {
     busy_[i] = false;
     stale_[i] = BufferRect{0, 0, width, height};
   }
-  held_ = BufferRect{};
 }
 
-bool BufferRing::Next(const BufferRect& changed, Frame& frame) {
-  for (BufferRect& stale : stale_) stale = Union(stale, changed);
+bool BufferRing::Take(Draw& draw) {
+  if (taken_ >= 0) {
+    draw = Draw{taken_, last_, BufferRect{}};
+    return true;
+  }
   // The free buffer after the one shown last, so that each rests in turn.
-  int chosen = -1;
   for (int step = 1; step <= kBuffers; ++step) {
     int i = (last_ + step) % kBuffers;
-    if (!busy_[i]) {
-      chosen = i;
-      break;
-    }
+    if (busy_[i]) continue;
+    draw.buffer = i;
+    draw.from = shown_ ? last_ : -1;
+    draw.copy = shown_ ? stale_[i] : BufferRect{};
+    stale_[i] = BufferRect{};
+    taken_ = i;
+    return true;
   }
-  if (chosen < 0) {
-    held_ = Union(held_, changed);
-    return false;
+  return false;
+}
+
+void BufferRing::Shown(const BufferRect& changed) {
+  if (taken_ < 0) return;
+  for (int i = 0; i < kBuffers; ++i) {
+    if (i != taken_) stale_[i] = Union(stale_[i], changed);
   }
-  frame.buffer = chosen;
-  frame.copy = stale_[chosen];
-  stale_[chosen] = BufferRect{};
-  busy_[chosen] = true;
-  last_ = chosen;
-  held_ = BufferRect{};
-  return true;
+  busy_[taken_] = true;
+  last_ = taken_;
+  taken_ = -1;
+  shown_ = true;
 }
 
 void BufferRing::Released(int buffer) {
   if (buffer >= 0 && buffer < kBuffers) busy_[buffer] = false;
+}
+
+bool BufferRing::CanDraw() const {
+  if (taken_ >= 0) return true;
+  for (bool busy : busy_) {
+    if (!busy) return true;
+  }
+  return false;
 }
 
 Damage DamageFor(const BufferRect* changed, int count, uint32_t surface_version) {

@@ -17,9 +17,11 @@ struct BufferRect {
 // The smallest rectangle holding both.
 BufferRect Union(const BufferRect& a, const BufferRect& b);
 
-// The buffers the compositor is handed in turn. A buffer it holds (from the
-// attach until its release) is never written: the compositor may still be
-// reading it.
+// The buffers the compositor is handed in turn, each frame drawn straight
+// into one: the buffer shown last holds the picture, and the next one is
+// brought up to it by a copy of what it lacks before the frame's changes
+// are drawn. A buffer the compositor holds (from the attach until its
+// release) is never written: the compositor may still be reading it.
 class BufferRing {
  public:
   static constexpr int kBuffers = 3;
@@ -29,28 +31,33 @@ class BufferRing {
   // Whether the pixels' size differs from the buffers' in either way.
   bool NeedsNewBuffers(int width, int height) const { return width != width_ || height != height_; }
 
-  // What a frame does: the buffer to attach, and the part of it that must
-  // be copied from the pixels first (what changed since it last had them).
-  struct Frame {
+  // The buffer the next frame is drawn into, and the part of it to copy
+  // from the buffer shown last (from) first: what changed since it last had
+  // the picture. From is -1 until a buffer is shown after Reset: the first
+  // frame draws everything. Asked again before Shown, the same buffer, with
+  // nothing to copy.
+  struct Draw {
     int buffer = 0;
+    int from = -1;
     BufferRect copy;
   };
-  // The changes of a frame; false when the compositor holds every buffer,
-  // then the changes are kept for the next frame (Held).
-  bool Next(const BufferRect& changed, Frame& frame);
+  // False while the compositor holds every buffer.
+  bool Take(Draw& draw);
+  // The buffer taken is handed to the compositor, changed in CHANGED since
+  // it was taken.
+  void Shown(const BufferRect& changed);
   // The compositor has let go of the buffer.
   void Released(int buffer);
-  // Changes no attached buffer shows yet, waiting for a buffer.
-  bool Held() const { return !held_.Empty(); }
-  // Those changes, to be told to the compositor with the frame that shows them.
-  BufferRect HeldChanges() const { return held_; }
+  // Whether a buffer is taken, or free to be.
+  bool CanDraw() const;
 
  private:
   int width_ = 0, height_ = 0;
   int last_ = kBuffers - 1;
+  bool shown_ = false;  // since Reset
+  int taken_ = -1;
   bool busy_[kBuffers] = {};
-  BufferRect stale_[kBuffers];  // what changed since each last had the pixels
-  BufferRect held_;
+  BufferRect stale_[kBuffers];  // where each differs from the buffer shown last
 };
 
 // The damage of a frame, as the surface of VERSION takes it: each changed

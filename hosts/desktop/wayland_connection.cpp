@@ -350,12 +350,10 @@ void WaylandFrame::FreeBuffers() {
     buffer = Buffer{};
   }
 #endif
-  if (pixels_ != nullptr) {
-    void* canvas = pixels_->pixels;
-    sdl::FreeSurface(pixels_);
-    std::free(canvas);
-  }
+  if (pixels_ != nullptr) sdl::FreeSurface(pixels_);
   pixels_ = nullptr;
+  drawing_ = -1;
+  missed_ = false;
   if (memory_ != nullptr) munmap(memory_, memory_size_);
   memory_ = nullptr;
   memory_size_ = 0;
@@ -369,14 +367,6 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
   if (client == nullptr || shm_ == nullptr || width <= 0 || height <= 0) return false;
   int pitch = width * 4;
   size_t one = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-  void* canvas = std::calloc(one, 1);
-  if (canvas == nullptr) return false;
-  pixels_ =
-      sdl::CreateRGBSurfaceWithFormatFrom(canvas, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
-  if (pixels_ == nullptr) {
-    std::free(canvas);
-    return false;
-  }
   int fd = memfd_create("pulvaneta-frame", MFD_CLOEXEC);
   size_t size = one * kBuffers;
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -392,6 +382,15 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
   }
   memory_ = memory;
   memory_size_ = size;
+  // The frames are drawn straight into the buffers: no picture of their
+  // size besides them.
+  pixels_ =
+      sdl::CreateRGBSurfaceWithFormatFrom(memory, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+  if (pixels_ == nullptr) {
+    close(fd);
+    FreeBuffers();
+    return false;
+  }
   wl_proxy* pool = client->marshal_flags(Proxy(shm_), kShmCreatePool, client->shm_pool,
                                          client->get_version(Proxy(shm_)), 0, nullptr, fd,
                                          static_cast<int32_t>(size));
@@ -435,14 +434,34 @@ bool WaylandFrame::MakeBuffers(int width, int height) {
 
 SDL_Surface* WaylandFrame::Surface(int width, int height) {
   if (!Active()) return nullptr;
-  if (pixels_ != nullptr && !ring_.NeedsNewBuffers(width, height)) return pixels_;
-  return MakeBuffers(width, height) ? pixels_ : nullptr;
+  if (pixels_ == nullptr || ring_.NeedsNewBuffers(width, height)) {
+    if (!MakeBuffers(width, height)) return nullptr;
+  }
+  BufferRing::Draw draw;
+  if (!ring_.Take(draw)) {
+    missed_ = true;
+    return nullptr;
+  }
+  missed_ = false;
+  drawing_ = draw.buffer;
+  uint8_t* to = buffers_[draw.buffer].pixels;
+  if (draw.from >= 0 && !draw.copy.Empty()) {
+    // Read only: the compositor may hold the buffer shown last.
+    const uint8_t* from = buffers_[draw.from].pixels;
+    size_t pitch = static_cast<size_t>(width_) * 4;
+    const BufferRect& copy = draw.copy;
+    for (int y = copy.y; y < copy.y + copy.height; ++y) {
+      size_t at = static_cast<size_t>(y) * pitch + static_cast<size_t>(copy.x) * 4;
+      std::memcpy(to + at, from + at, static_cast<size_t>(copy.width) * 4);
+    }
+  }
+  pixels_->pixels = to;
+  return pixels_;
 }
 
 void WaylandFrame::Show(const SDL_Rect* rects, int count) {
-  // One place is kept for what waited for a buffer; any rects past the
-  // rest join the last.
-  constexpr int kMaxChanged = Damage::kMaxRects - 1;
+  // Any rects past those the damage holds join the last.
+  constexpr int kMaxChanged = Damage::kMaxRects;
   BufferRect changed[kMaxChanged];
   int kept = 0;
   if (rects == nullptr) {
@@ -460,36 +479,19 @@ void WaylandFrame::Show(const SDL_Rect* rects, int count) {
   Attach(changed, kept);
 }
 
-void WaylandFrame::ShowHeld() {
-  if (ring_.Held()) Attach(nullptr, 0);
-}
-
 void WaylandFrame::Attach(const BufferRect* changed, int count) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   const Client* client = TheClient();
-  if (client == nullptr || pixels_ == nullptr) return;
-  // What waited for a buffer goes with this frame.
-  BufferRect all[Damage::kMaxRects];
-  int total = 0;
-  if (ring_.Held()) all[total++] = ring_.HeldChanges();
-  for (int i = 0; i < count && total < Damage::kMaxRects; ++i) all[total++] = changed[i];
+  if (client == nullptr || pixels_ == nullptr || drawing_ < 0) return;
   BufferRect joined;
-  for (int i = 0; i < total; ++i) joined = Union(joined, all[i]);
-  BufferRing::Frame frame;
-  if (!ring_.Next(joined, frame)) return;
-  Buffer& buffer = buffers_[frame.buffer];
-  const BufferRect& copy = frame.copy;
-  int pitch = width_ * 4;
-  for (int y = copy.y; y < copy.y + copy.height; ++y) {
-    std::memcpy(
-        buffer.pixels + static_cast<size_t>(y) * pitch + copy.x * 4,
-        static_cast<const uint8_t*>(pixels_->pixels) + static_cast<size_t>(y) * pitch + copy.x * 4,
-        static_cast<size_t>(copy.width) * 4);
-  }
+  for (int i = 0; i < count; ++i) joined = Union(joined, changed[i]);
+  ring_.Shown(joined);
+  Buffer& buffer = buffers_[drawing_];
+  drawing_ = -1;
   wl_proxy* surface = Proxy(surface_);
   uint32_t version = client->get_version(surface);
   client->marshal_flags(surface, kSurfaceAttach, nullptr, version, 0, Proxy(buffer.proxy), 0, 0);
-  Damage damage = DamageFor(all, total, version);
+  Damage damage = DamageFor(changed, count, version);
   uint32_t request = version >= kDamageBufferSince ? kSurfaceDamageBuffer : kSurfaceDamage;
   for (int i = 0; i < damage.count; ++i) {
     const BufferRect& r = damage.rects[i];

@@ -74,14 +74,16 @@ class WaylandFrame {
   void Stop();
   bool Active() const { return shm_ != nullptr; }
 
-  // The pixels to draw (32-bit XRGB), width x height, kept between frames;
-  // made anew (black) when the size changes. nullptr when they cannot be.
+  // The pixels to draw the next frame into (32-bit XRGB), width x height:
+  // the free buffer, brought up to the picture shown last; made anew
+  // (black) when the size changes. nullptr when they cannot be, or while
+  // the compositor holds every buffer (then FrameWaiting).
   SDL_Surface* Surface(int width, int height);
-  // Hands the compositor the rects of the pixels (all of them: nullptr).
-  // While it holds every buffer, they wait for one it lets go (ShowHeld).
+  // Hands the compositor the buffer drawn, with the rects drawn into it
+  // (all of it: nullptr) damaged.
   void Show(const SDL_Rect* rects, int count);
-  // Shows the changes that waited for a buffer, if one is free now.
-  void ShowHeld();
+  // Whether a frame found no buffer to draw into and one is free now.
+  bool FrameWaiting() const { return missed_ && ring_.CanDraw(); }
 
   struct Buffer {
     void* proxy = nullptr;  // the wl_buffer
@@ -100,7 +102,9 @@ class WaylandFrame {
   void* surface_ = nullptr;
   void* registry_ = nullptr;
   void* shm_ = nullptr;
-  SDL_Surface* pixels_ = nullptr;  // what is drawn, copied into a free buffer
+  SDL_Surface* pixels_ = nullptr;  // over the buffer being drawn
+  int drawing_ = -1;               // that buffer, until shown
+  bool missed_ = false;            // a frame found every buffer held
   void* memory_ = nullptr;
   size_t memory_size_ = 0;
   int width_ = 0, height_ = 0;

@@ -21,6 +21,9 @@
 # PLAY_POINTER_UNTOLD_AFTER_CHANGE, when set, says why the cursor under a
 # pointer that stood still through Alt+Enter is not checked (a desktop that
 # does not tell the window where that pointer is).
+# A GAME_COMMAND that makes the game a Wayland client drawing its window
+# itself (SDL_VIDEODRIVER=wayland without PULVANETA_WAYLAND_SHM=0) is held
+# to loading no GPU driver (play_expect_no_gpu_driver).
 
 # Where the display shows the game's screen, SHOT_SCALE SHOT_X SHOT_Y, from
 # a screenshot that shows the expected frame NAME, at a scale and place for
@@ -165,6 +168,29 @@ play_expect_under_pointer() {
   play_expect "$name"
 }
 
+# Fails when the game's process has a GPU driver loaded, Mesa's or another's,
+# or LLVM: the game draws its Wayland window itself, and SDL before 2.30.8
+# loads them for every Wayland window unless the game's own EGL answers it.
+play_expect_no_gpu_driver() {
+  local loaded
+  loaded=$(awk '$6 ~ /\/dri\/|_dri\.so|libLLVM|libgallium|libEGL_|libGLX_|libvulkan/ { print $6 }' \
+    "/proc/$GAME_PID/maps" | sort -u | tr '\n' ' ')
+  [ -z "$loaded" ] || e2e_fail "$PLAY_WHAT: a GPU driver is loaded for a window the game draws itself: $loaded"
+}
+
+# Whether GAME_COMMAND makes the game a Wayland client that draws its window
+# into its own buffers.
+play_draws_own_wayland_window() {
+  local word wayland=
+  for word in "$@"; do
+    case $word in
+      SDL_VIDEODRIVER=wayland) wayland=yes ;;
+      PULVANETA_WAYLAND_SHM=0) return 1 ;;
+    esac
+  done
+  [ -n "$wayland" ]
+}
+
 play_pointer_at() {
   DISPLAY=$STACK_X_DISPLAY xdotool getmouselocation | sed 's/ screen.*//'
 }
@@ -207,6 +233,11 @@ play_on_desktop() {
     play_find_screen start
   fi
   play_frame_on_screen
+  local own_drawing=
+  if play_draws_own_wayland_window "$@"; then
+    own_drawing=yes
+    play_expect_no_gpu_driver
+  fi
   play_move "${off[@]}"
   play_expect start
 
@@ -267,6 +298,8 @@ play_on_desktop() {
   play_click $(e2e_point ok)
   play_move "${off[@]}"
   play_expect closed
+  # Nor after full screen and back, the window made anew in size twice.
+  [ -z "$own_drawing" ] || play_expect_no_gpu_driver
 
   play_keys Escape
   e2e_expect_quit_end "Escape"

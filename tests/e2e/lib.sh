@@ -179,21 +179,58 @@ e2e_cleanup() {
 
 # An X server of its own on a free display, 1280 x 1024 at 24 bits, without a
 # window manager. Sets and exports DISPLAY.
-e2e_start_xvfb() {
-  : >"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  local number= _
-  for _ in $(seq 100); do
-    number=$(tr -dc 0-9 <"$E2E_TMP/display")
-    [ -n "$number" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
+e2e_start_xvfb() { e2e_start_xvfb_screen 1280x1024x24; }
+
+# An Xvfb with the screen WIDTHxHEIGHTxDEPTH on the first display number of
+# tests/private_x_displays that no other server holds; sets XVFB_PID and
+# exports DISPLAY. The number is named, not left to -displayfd: that takes
+# the lowest free one, where desktops look for their Xwayland's, and takes
+# no lock file, which is what those desktops and other X servers look at.
+# Two tests that pick one number at once: the server that links the lock
+# file first keeps it; the other one ends, and its test tries the next.
+e2e_start_xvfb_screen() {
+  local range first last number lock holder
+  local taken='already active|Cannot establish any listening sockets|Could not create server lock file'
+  range=$(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../private_x_displays")
+  read -r first last <<<"$range"
+  for ((number = first; number <= last; number++)); do
+    lock=/tmp/.X$number-lock
+    holder=$(tr -dc 0-9 2>/dev/null <"$lock") || holder=
+    [ -n "$holder" ] && [ -d "/proc/$holder" ] && continue
+    Xvfb ":$number" -screen 0 "$1" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    if e2e_xvfb_answers "$number"; then
+      export DISPLAY=:$number
+      e2e_bus_knows_display
+      return 0
+    fi
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+    # Another server has the number, or another user's stale lock keeps it
+    # from us; any other reason to end is a fault.
+    grep -qE "$taken" "$E2E_TMP/xvfb.log" ||
+      { cat "$E2E_TMP/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
   done
-  [ -n "$number" ] || { cat "$E2E_TMP/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
-  export DISPLAY=:$number
-  e2e_bus_knows_display
+  e2e_fail "Xvfb did not start: every display number from $first to $last is taken"
+}
+
+# Whether the Xvfb XVFB_PID answers on display NUMBER within 10 s: its lock
+# names it (else the answer could be another server's), and a client gets in.
+# False as soon as it ends.
+e2e_xvfb_answers() {
+  local _
+  for _ in $(seq 200); do
+    kill -0 "$XVFB_PID" 2>/dev/null || return 1
+    if [ "$(tr -dc 0-9 2>/dev/null <"/tmp/.X$1-lock")" = "$XVFB_PID" ] &&
+      xwininfo -root -display ":$1" >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  cat "$E2E_TMP/xvfb.log" >&2
+  e2e_fail "Xvfb did not answer on :$1 within 10 s"
 }
 
 # Starts COMMAND in folder DIR, reading STDIN_FILE; its standard output goes

@@ -200,10 +200,11 @@ SESSION
       local home
       home=$(stacks_runtime_dir sway-home)
       if [ "${#STACK_AS_USER[@]}" != 0 ]; then chown 65534:65534 "$runtime" "$home"; fi
-      # The session tells its displays, from sway's own environment.
+      # The session tells its displays, from sway's own environment; a
+      # comma between them, as the X one is empty when Xwayland did not start.
       cat >"$E2E_TMP/sway.config" <<CONFIG
 output * mode ${width}x$height scale $scale
-exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY" >"$runtime/displays"'
+exec sh -c 'echo "\$DISPLAY,\$WAYLAND_DISPLAY" >"$runtime/displays"'
 CONFIG
       chmod a+r "$E2E_TMP/sway.config"
       unset XAUTHORITY
@@ -211,11 +212,14 @@ CONFIG
         WLR_RENDERER=pixman sway -c "$E2E_TMP/sway.config" >"$log" 2>&1 &
       STACK_PIDS+=($!)
       stacks_wait_for 30 "sway did not start: $(tail -5 "$log")" test -s "$runtime/displays"
-      read -r STACK_XWAYLAND_DISPLAY WAYLAND_DISPLAY <"$runtime/displays"
+      IFS=, read -r STACK_XWAYLAND_DISPLAY WAYLAND_DISPLAY <"$runtime/displays"
       ;;
     *) e2e_fail "no nested desktop named $kind" ;;
   esac
   [ -z "${XAUTHORITY:-}" ] || export XAUTHORITY
+  # An empty display: the desktop started no Xwayland; its log says why.
+  [ -n "$STACK_XWAYLAND_DISPLAY" ] ||
+    e2e_fail "the Xwayland of $kind did not start: $(stacks_xwayland_trouble "$log")"
   stacks_wait_for 30 "the Xwayland of $kind did not answer" \
     "${STACK_AS_USER[@]}" xdpyinfo -display "$STACK_XWAYLAND_DISPLAY"
   # The desktop's output: the one mapped window on the Xvfb.
@@ -227,17 +231,20 @@ CONFIG
   sleep 0.8
 }
 
-# An Xvfb of WIDTH x HEIGHT, as e2e_start_xvfb starts one.
-stacks_start_xvfb() {
-  : >"$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  stacks_wait_for 10 "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")" \
-    grep -q '[0-9]' "$E2E_TMP/display"
-  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
-  e2e_bus_knows_display
+# What the desktop's LOG says of its Xwayland, the last lines of it.
+stacks_xwayland_trouble() {
+  local said
+  said=$(grep -iE 'xwayland|display' "$1" | tail -3)
+  # wlroots tries 0 to 32 only, and says so.
+  if grep -q 'No display available' "$1"; then
+    echo "no display number free (the X servers of the machine hold 0 to 32): $said"
+  else
+    echo "${said:-its log says nothing of it: $(tail -3 "$1")}"
+  fi
 }
+
+# An Xvfb of WIDTH x HEIGHT, as e2e_start_xvfb starts one.
+stacks_start_xvfb() { e2e_start_xvfb_screen "$1x$2x24"; }
 
 # Whether the X server's focus is on WINDOW.
 stacks_focus_is() {

@@ -22,16 +22,6 @@ PLAY_KEYS_WINDOW=$STACK_WESTON_WINDOW
 play_on_desktop "Wayland in Weston, drawn by SDL" env -u DISPLAY SDL_VIDEODRIVER=wayland \
   PULVANETA_WAYLAND_SHM=0 ./pulvaneta
 
-# The game draws its Wayland window itself: no GPU driver, Mesa's or
-# another's, and no LLVM are loaded for it (SDL before 2.30.8 loads them for
-# every Wayland window unless the game's own EGL answers it).
-expect_no_gpu_driver() {
-  local loaded
-  loaded=$(awk '$6 ~ /\/dri\/|_dri\.so|libLLVM|libgallium|libEGL_|libGLX_|libvulkan/ { print $6 }' \
-    "/proc/$GAME_PID/maps" | sort -u | tr '\n' ' ')
-  [ -z "$loaded" ] || e2e_fail "$PLAY_WHAT: a GPU driver is loaded for a window the game draws itself: $loaded"
-}
-
 # Outputs at scale 2: the window is sized in the output's pixels, whatever
 # coordinates the window system gives it, at the largest whole number of
 # output pixels per screen pixel at which the screen and the room left for
@@ -49,7 +39,7 @@ play_at_scale_2() {
   e2e_start_in "$GAME_DIR" /dev/null env -u DISPLAY SDL_VIDEODRIVER=wayland \
     PULVANETA_WAYLAND_SHM="${drawn_by:+0}" ./pulvaneta
   play_find_screen start
-  [ -n "$drawn_by" ] || expect_no_gpu_driver
+  [ -n "$drawn_by" ] || play_expect_no_gpu_driver
   e2e_note "$PLAY_WHAT: the screen at scale $SHOT_SCALE at $SHOT_X,$SHOT_Y"
   [ "$SHOT_SCALE" = "$wanted" ] ||
     e2e_fail "$PLAY_WHAT: the screen is drawn at scale $SHOT_SCALE, not $wanted"

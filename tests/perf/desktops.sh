@@ -40,17 +40,7 @@ wait_for_start() {
 }
 
 # The resident peak (VmHWM) and the proportional share (Pss) of PID, in MiB.
-memory_of() {
-  python3 - "$1" <<'PY'
-import sys
-pid = sys.argv[1]
-with open(f"/proc/{pid}/status") as status:
-    peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-with open(f"/proc/{pid}/smaps_rollup") as rollup:
-    pss = next(int(line.split()[1]) for line in rollup if line.startswith("Pss:"))
-print("%.1f %.1f" % (peak / 1024, pss / 1024))
-PY
-}
+memory_of() { python3 "$here/memory_of.py" "$1"; }
 
 # The peer as a Wayland client in Weston: its window shown (the start
 # screen's way is the game's own), then its memory.

@@ -31,6 +31,7 @@ import json
 import math
 import os
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -134,27 +135,76 @@ def peak_rss_kib(pid):
     raise Failure("no VmHWM")
 
 
+def private_x_displays():
+    """The first and last display number the tests' own X servers take (see
+    tests/private_x_displays)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "private_x_displays")
+    with open(path) as listing:
+        first, last = next(line for line in listing if not line.startswith("#")).split()
+    return int(first), int(last)
+
+
+def lock_holder(number):
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            return int(lock.read().strip() or 0)
+    except (OSError, ValueError):
+        return 0
+
+
 class Xvfb:
     """A private X server, named by DISPLAY from now on. Its 1280 x 1024 screen
-    puts the game's window at scale 2; 1024 x 768 puts it at scale 1."""
+    puts the game's window at scale 2; 1024 x 768 puts it at scale 1.
+
+    Its number is the first one of private_x_displays() no other server
+    holds, as tests/e2e/lib.sh picks it: the server takes the lock file, and
+    one that finds the number taken ends and the next is tried."""
+
+    START_BOUND_S = 10
+    # What it says when another server has the number, or another user's
+    # stale lock keeps it from us; any other reason to end is a fault.
+    NUMBER_TAKEN = ("already active", "Cannot establish any listening sockets",
+                    "Could not create server lock file")
 
     def __init__(self, screen="1280x1024x24"):
-        read_fd, write_fd = os.pipe()
+        first, last = private_x_displays()
+        for number in range(first, last + 1):
+            holder = lock_holder(number)
+            if holder and os.path.isdir(f"/proc/{holder}"):
+                continue
+            if self._start(number, screen):
+                os.environ["DISPLAY"] = f":{number}"
+                return
+        raise Failure(f"Xvfb did not start: every display number from {first} to {last} is taken")
+
+    def _start(self, number, screen):
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten",
-             "tcp", "-noreset"], pass_fds=[write_fd], stdout=self.log, stderr=self.log)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            raise Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number.decode().strip()
+            ["Xvfb", f":{number}", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            stdout=self.log, stderr=self.log)
+        deadline = time.monotonic() + self.START_BOUND_S
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                self.log.seek(0)
+                said = self.log.read().decode(errors="replace")
+                if any(taken in said for taken in self.NUMBER_TAKEN):
+                    return False
+                raise Failure(f"Xvfb did not start: {said}")
+            # Its lock names it, or the answer could be another server's.
+            if lock_holder(number) == self.process.pid and self._answers(number):
+                return True
+            time.sleep(0.05)
+        self.stop()
+        raise Failure(f"Xvfb did not answer on :{number} within {self.START_BOUND_S} s")
+
+    @staticmethod
+    def _answers(number):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            try:
+                client.connect(f"/tmp/.X11-unix/X{number}")
+            except OSError:
+                return False
+        return True
 
     def stop(self):
         self.process.terminate()

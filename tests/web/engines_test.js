@@ -267,19 +267,69 @@ function freePort() {
   });
 }
 
-async function webkitEngine() {
-  const display = startProcess('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0',
-                                 `${kViewport.width}x${kViewport.height + 100}x24`],
-                        {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-  const stopDisplay = () => display.kill();
-  const displayName = await Promise.race([
-    new Promise((resolve) => display.stdio[3].once('data', (d) => resolve(':' + String(d).trim()))),
-    sleep(kStartBoundMs).then(() => null),
-  ]);
-  if (!displayName) {
-    stopDisplay();
-    throw new Error('Xvfb gave no display');
+function xLockHolder(number) {
+  try {
+    return Number(fs.readFileSync(`/tmp/.X${number}-lock`, 'latin1').trim()) || 0;
+  } catch {
+    return 0;
   }
+}
+
+function xServerAnswers(number) {
+  return new Promise((resolve) => {
+    const client = net.connect(`/tmp/.X11-unix/X${number}`, () => {
+      client.destroy();
+      resolve(true);
+    });
+    client.on('error', () => resolve(false));
+  });
+}
+
+// An Xvfb with SCREEN on the first display number of tests/private_x_displays
+// that no other server holds, as tests/e2e/lib.sh picks it: the server takes
+// the lock file, and one that finds the number taken ends and the next is
+// tried. -displayfd would take the lowest free number, where the desktops
+// look for their Xwayland's, and no lock file.
+async function startXvfb(screen) {
+  const [first, last] = fs.readFileSync(path.join(__dirname, '..', 'private_x_displays'), 'latin1')
+                            .split('\n').find((line) => line && !line.startsWith('#'))
+                            .split(/\s+/).map(Number);
+  for (let number = first; number <= last; number++) {
+    const holder = xLockHolder(number);
+    if (holder && fs.existsSync(`/proc/${holder}`)) continue;
+    let said = '';
+    const display = startProcess('Xvfb', [`:${number}`, '-screen', '0', screen, '-nolisten', 'tcp',
+                                          '-noreset'], {stdio: ['ignore', 'ignore', 'pipe']});
+    display.stderr.on('data', (d) => { said += d; });
+    // 'close': ended, and its standard error read to the end.
+    const ended = new Promise((resolve) => display.once('close', resolve));
+    let exited = false;
+    ended.then(() => { exited = true; });
+    const end = Date.now() + kStartBoundMs;
+    while (!exited && Date.now() < end) {
+      // Its lock names it, or the answer could be another server's.
+      if (xLockHolder(number) === display.pid && await xServerAnswers(number)) {
+        return {display, displayName: `:${number}`};
+      }
+      await sleep(50);
+    }
+    if (!exited) {
+      display.kill();
+      throw new Error(`Xvfb did not answer on :${number}`);
+    }
+    // Another server has the number, or another user's stale lock keeps it
+    // from us; any other reason to end is a fault.
+    if (!/already active|Cannot establish any listening sockets|Could not create server lock file/
+             .test(said)) {
+      throw new Error(`Xvfb gave no display: ${said}`);
+    }
+  }
+  throw new Error(`Xvfb gave no display: every number from ${first} to ${last} is taken`);
+}
+
+async function webkitEngine() {
+  const {display, displayName} = await startXvfb(`${kViewport.width}x${kViewport.height + 100}x24`);
+  const stopDisplay = () => display.kill();
   const port = await freePort();
   const driver = startProcess('WebKitWebDriver', [`--port=${port}`],
                        {stdio: 'ignore', env: {...sound.env, DISPLAY: displayName}});

@@ -13,55 +13,79 @@ bool Same(const BufferRect& a, const BufferRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// While the compositor holds every buffer, none is written: the frame's
-// changes wait, and go with the next frame into the buffer released first,
-// together with everything that buffer has not had yet.
-TEST(BufferRingTest, NeverWritesABufferTheCompositorHolds) {
-  BufferRing ring;
-  ring.Reset(kWidth, kHeight);
-  BufferRing::Frame frame;
-  int attached[BufferRing::kBuffers];
-  for (int i = 0; i < BufferRing::kBuffers; ++i) {
-    ASSERT_TRUE(ring.Next(BufferRect{i, 0, 1, 1}, frame));
-    attached[i] = frame.buffer;
-  }
-  EXPECT_NE(attached[0], attached[1]);
-  EXPECT_NE(attached[1], attached[2]);
-  EXPECT_NE(attached[0], attached[2]);
-
-  BufferRect waiting{100, 200, 30, 40};
-  EXPECT_FALSE(ring.Next(waiting, frame)) << "a buffer the compositor holds was handed out";
-  EXPECT_TRUE(ring.Held());
-  EXPECT_TRUE(Same(ring.HeldChanges(), waiting));
-
-  ring.Released(attached[1]);
-  ASSERT_TRUE(ring.Next(BufferRect{}, frame));
-  EXPECT_EQ(frame.buffer, attached[1]);
-  // It had the pixels up to its own frame: what came after, and the waiting change.
-  EXPECT_TRUE(Same(frame.copy, Union(BufferRect{2, 0, 1, 1}, waiting)));
-  EXPECT_FALSE(ring.Held());
+// Draws a frame that changes CHANGED into the buffer the ring gives, and
+// shows it; the ring's answer in draw.
+void DrawAndShow(BufferRing& ring, const BufferRect& changed, BufferRing::Draw& draw) {
+  ASSERT_TRUE(ring.Take(draw));
+  ring.Shown(changed);
 }
 
-// Each buffer copies what changed since it last had the pixels: all of them
-// the first time, afterwards the changes of the frames since.
-TEST(BufferRingTest, CopiesWhatChangedSinceTheBufferLastHadThePixels) {
+// While the compositor holds every buffer, none is handed out to be drawn
+// into; the one it lets go first is next, brought up to the picture from
+// the buffer shown last by what changed since it had it.
+TEST(BufferRingTest, NeverHandsOutABufferTheCompositorHolds) {
   BufferRing ring;
   ring.Reset(kWidth, kHeight);
-  BufferRing::Frame frame;
+  BufferRing::Draw draw;
+  int shown[BufferRing::kBuffers];
+  for (int i = 0; i < BufferRing::kBuffers; ++i) {
+    DrawAndShow(ring, BufferRect{i, 0, 1, 1}, draw);
+    shown[i] = draw.buffer;
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_NE(shown[1], shown[2]);
+  EXPECT_NE(shown[0], shown[2]);
+
+  EXPECT_FALSE(ring.CanDraw());
+  EXPECT_FALSE(ring.Take(draw)) << "a buffer the compositor holds was handed out";
+
+  ring.Released(shown[1]);
+  EXPECT_TRUE(ring.CanDraw());
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.buffer, shown[1]);
+  EXPECT_EQ(draw.from, shown[2]);
+  // It had the picture up to its own frame: the third frame's change.
+  EXPECT_TRUE(Same(draw.copy, BufferRect{2, 0, 1, 1}));
+  // Asked again before it is shown: the same buffer, already up to date.
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.buffer, shown[1]);
+  EXPECT_TRUE(draw.copy.Empty());
+}
+
+// Each buffer copies what it lacks of the picture: nothing for the first
+// frame after new buffers (it draws everything, and there is nothing to
+// copy from), all of it for each other buffer's first turn, afterwards the
+// changes of the frames shown since its own.
+TEST(BufferRingTest, CopiesWhatChangedSinceTheBufferLastHadThePicture) {
+  BufferRing ring;
+  ring.Reset(kWidth, kHeight);
+  BufferRing::Draw draw;
   BufferRect whole{0, 0, kWidth, kHeight};
-  ASSERT_TRUE(ring.Next(BufferRect{10, 10, 5, 5}, frame));
-  EXPECT_TRUE(Same(frame.copy, whole));
-  int first = frame.buffer;
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.from, -1);
+  EXPECT_TRUE(draw.copy.Empty());
+  int first = draw.buffer;
+  ring.Shown(whole);
   ring.Released(first);
-  ASSERT_TRUE(ring.Next(BufferRect{20, 20, 5, 5}, frame));
-  EXPECT_TRUE(Same(frame.copy, whole));
-  ring.Released(frame.buffer);
-  ASSERT_TRUE(ring.Next(BufferRect{30, 30, 5, 5}, frame));
-  ring.Released(frame.buffer);
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.from, first);
+  EXPECT_TRUE(Same(draw.copy, whole));
+  ring.Shown(BufferRect{20, 20, 5, 5});
+  ring.Released(draw.buffer);
+  DrawAndShow(ring, BufferRect{30, 30, 5, 5}, draw);
+  int third = draw.buffer;
+  ring.Released(third);
   // Back to the first buffer, in turn: it lacks the second and third frames' changes.
-  ASSERT_TRUE(ring.Next(BufferRect{}, frame));
-  EXPECT_EQ(frame.buffer, first);
-  EXPECT_TRUE(Same(frame.copy, BufferRect{20, 20, 15, 15}));
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.buffer, first);
+  EXPECT_EQ(draw.from, third);
+  EXPECT_TRUE(Same(draw.copy, BufferRect{20, 20, 15, 15}));
+
+  // New buffers: none has the picture, and the first frame copies nothing.
+  ring.Reset(kWidth / 2, kHeight / 2);
+  ASSERT_TRUE(ring.Take(draw));
+  EXPECT_EQ(draw.from, -1);
+  EXPECT_TRUE(draw.copy.Empty());
 }
 
 TEST(BufferRingTest, MakesBuffersAnewWhenEitherSideChanges) {
