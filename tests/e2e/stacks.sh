@@ -27,14 +27,28 @@ stacks_cleanup() {
   done
 }
 
-# Stops the desktop and its X server, then starts KIND anew on a new X
-# server (stacks_start_nested's arguments): a test that plays a second kind
-# of client on the same desktop starts from a desktop that saw nothing.
-stacks_restart_nested() {
+# Stops the desktop and its X server.
+stacks_stop() {
   stacks_cleanup
   STACK_PIDS=()
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+}
+
+# GAME_DIR becomes a copy of the game's folder that every user can read:
+# sway runs its clients as nobody when the test runs as root.
+stacks_game_for_every_user() {
+  cp -r "$GAME_DIR" "$E2E_TMP/game"
+  chmod -R a+rX "$E2E_TMP/game"
+  GAME_DIR=$E2E_TMP/game
+}
+
+# Stops the desktop and its X server, then starts KIND anew on a new X
+# server (stacks_start_nested's arguments): a test that plays a second kind
+# of client on the same desktop starts from a desktop that saw nothing.
+stacks_restart_nested() {
+  stacks_stop
   stacks_start_nested "$@"
 }
 

@@ -10,9 +10,7 @@ e2e_init "$@"
 stacks_init
 export SDL_AUDIODRIVER=dummy
 stacks_need sway
-cp -r "$GAME_DIR" "$E2E_TMP/game"
-chmod -R a+rX "$E2E_TMP/game"
-GAME_DIR=$E2E_TMP/game
+stacks_game_for_every_user
 stacks_start_nested sway
 PLAY_KEYS_WINDOW=$STACK_NESTED_WINDOW
 PLAY_FRAME_WINDOW_DISPLAY=$STACK_XWAYLAND_DISPLAY

@@ -59,11 +59,7 @@ peer_round() {
   done
   sleep 1
   echo "peer $(memory_of "$peer")" >>"$E2E_TMP/memory"
-  stacks_cleanup
-  STACK_PIDS=()
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
+  stacks_stop
 }
 
 one_round() {
@@ -102,11 +98,7 @@ one_round() {
   kill "$GAME_PID"
   wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=
-  stacks_cleanup
-  STACK_PIDS=()
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
+  stacks_stop
 }
 
 # The peer as an X11 client on the Xwayland of the nested DESKTOP (mutter
@@ -137,11 +129,7 @@ peer_nested_round() {
     --seconds "${DESKTOPS_SECONDS:-5}" "${enter[@]}")
   echo "peer-$desktop 0 $figures 1 $origin" >>"$E2E_TMP/rounds"
   echo "peer-$desktop $(memory_of "$peer")" >>"$E2E_TMP/memory"
-  stacks_cleanup
-  STACK_PIDS=()
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
+  stacks_stop
 }
 
 have_peer() { command -v sgt-fifteen >/dev/null || [ -x /usr/games/sgt-fifteen ]; }

@@ -9,6 +9,7 @@
 const path = require('path');
 const {serveFolder} = require('../web/serve');
 const {chromiumPath, kChromiumArgs} = require('../web/browser_figures');
+const {journalRecords} = require('../web/journal_store');
 
 // Moves a long game could have: an hour's moves for many hours.
 const kLongGameMoves = 20000;
@@ -34,30 +35,10 @@ async function click(page, point) {
                          box.y + (point.y + 0.5) * box.height / 480, {delay: 100});
 }
 
-// The journal in the page's storage (page_journal.js): its header and its
-// blocks of inputs; or, given them, written so.
-async function journal(page, records) {
-  return page.evaluate(async (replace) => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('pulvaneta', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const transaction = db.transaction('journal', 'readwrite');
-    const store = transaction.objectStore('journal');
-    let result = null;
-    if (replace) {
-      store.clear();
-      store.put(replace.header, 0);
-      store.add(Int32Array.from(replace.values));
-    } else {
-      const all = await new Promise((resolve) => { store.getAll().onsuccess = (e) => resolve(e.target.result); });
-      result = {header: all[0], values: [].concat(...all.slice(1).map((b) => Array.from(b)))};
-    }
-    await new Promise((resolve) => { transaction.oncomplete = resolve; });
-    db.close();
-    return result;
-  }, records || null);
+// The journal's inputs, all its blocks' numbers in a row.
+async function journalValues(page) {
+  const {blocks} = await journalRecords(page);
+  return [].concat(...blocks);
 }
 
 async function until(what, condition) {
@@ -76,15 +57,15 @@ async function tabWithLongGame(browser, url) {
   await page.waitForFunction(() => window.pulvaneta && window.pulvaneta.blits > 0);
   await click(page, kTile88);
   await until('the move in the journal',
-              async () => (await journal(page)).values.length >= 3 * kJournalFields);
+              async () => (await journalValues(page)).length >= 3 * kJournalFields);
   await click(page, kTile88Moved);
   await until('the move back in the journal',
-              async () => (await journal(page)).values.length >= 6 * kJournalFields);
-  const pair = await journal(page);
-  const once = pair.values.slice(0, 6 * kJournalFields);
+              async () => (await journalValues(page)).length >= 6 * kJournalFields);
+  const {header} = await journalRecords(page);
+  const once = (await journalValues(page)).slice(0, 6 * kJournalFields);
   const values = [];
   for (let i = 0; i < kLongGameMoves / 2; i++) values.push(...once);
-  await journal(page, {header: pair.header, values});
+  await journalRecords(page, {header, blocks: [values]});
   return page;
 }
 

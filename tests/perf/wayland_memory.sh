@@ -24,19 +24,8 @@ outputs=${WAYLAND_MEMORY_OUTPUTS:-1280x1024x1 2560x2048x2}
 measured=(game peer)
 [ "${WAYLAND_MEMORY_BEFORE:-yes}" = no ] || measured=(before game peer)
 e2e_expect start
-# sway runs its clients as nobody when this is root: a copy of the game's
-# folder that user can read.
-cp -r "$GAME_DIR" "$E2E_TMP/game"
-chmod -R a+rX "$E2E_TMP/game" "$E2E_TMP/start.ppm"
-GAME_DIR=$E2E_TMP/game
-
-stop_desktop() {
-  stacks_cleanup
-  STACK_PIDS=()
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
-}
+stacks_game_for_every_user
+chmod a+r "$E2E_TMP/start.ppm"  # compared by sway's user too
 
 # One figure: WHO (game, before or peer) on DESKTOP at OUTPUT, appended to
 # the rounds' file as "DESKTOP OUTPUT WHO PEAK_MIB PSS_MIB".
@@ -83,7 +72,7 @@ measure_one() {
     wait "$GAME_PID" 2>/dev/null || true
     GAME_PID=
   fi
-  stop_desktop
+  stacks_stop
 }
 
 [ -x /usr/games/sgt-fifteen ] || e2e_skip "no /usr/games/sgt-fifteen (package sgt-puzzles)"

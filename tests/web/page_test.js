@@ -14,6 +14,7 @@ const os = require('os');
 const path = require('path');
 const {chromium} = require('playwright-core');
 const {serveFolder} = require('./serve');
+const {journalRecords} = require('./journal_store');
 const {chromiumPath, kChromiumArgs, countWakeUps, sleep, idleFigures} = require('./browser_figures');
 
 const [records, pageFolder, stageFolder] = process.argv.slice(2);
@@ -1513,32 +1514,6 @@ async function ownTab() {
   await q.goto(pageUrl);
   await expectScreen(q, start, 'the start screen');
   return q;
-}
-
-// The journal in the page's storage: its header and its blocks of inputs,
-// seven numbers an input (page_journal.js); or, given them, written so.
-async function journalRecords(q, records) {
-  return q.evaluate(async (replace) => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('pulvaneta', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    const transaction = db.transaction('journal', 'readwrite');
-    const store = transaction.objectStore('journal');
-    let result = null;
-    if (replace) {
-      store.clear();
-      store.put(replace.header, 0);
-      for (const block of replace.blocks) store.add(Int32Array.from(block));
-    } else {
-      const all = await new Promise((resolve) => { store.getAll().onsuccess = (e) => resolve(e.target.result); });
-      result = {header: all[0], blocks: all.slice(1).map((b) => Array.from(b))};
-    }
-    await new Promise((resolve) => { transaction.oncomplete = resolve; });
-    db.close();
-    return result;
-  }, records || null);
 }
 
 // The journal holds the inputs the page has had.
