@@ -91,9 +91,12 @@ void SdlStart::RunStarter() {
     sdl::SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
     // Set before the opener reads SDL's hints beside this thread.
     if (driver_hint_set_) sdl::SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // SDL's own start (its clock, its bus connection), made once here, so
-    // that the opener's and the video's starts do not both make it at once.
-    sdl::InitSubSystem(0);
+    // SDL's own start (its clock, its bus connection) and its event queue,
+    // made once here, so that the opener's and the video's starts do not
+    // both make them at once: SDL 2 starts the events with the audio too,
+    // and ends them again when the audio fails to start (no sound card),
+    // which beside the video's start may end them under it.
+    sdl::InitSubSystem(SDL_INIT_EVENTS);
   }
   SilenceAlsaMessages();
   audio_.StartOpener(sdl_loaded_);
